@@ -1,0 +1,253 @@
+// The reader of the Gmsh 1.0 ASCII layout as this program uses it: a keyword, the node
+// count and the node records; three skipped lines; the element count and the element
+// records up to "$ENDELM", of which only the 3-node triangles (type 2) are kept.
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "mesh.h"
+#include "model.h"
+
+namespace {
+
+bool blanc(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool chiffre(char c) { return c >= '0' && c <= '9'; }
+
+std::string nombre(int64_t v) { return std::to_string(v); }
+
+// The text being read, the position reached, and the start of the last token taken, which
+// is where an error is said to stand.
+struct Curseur {
+    std::string_view t;
+    std::size_t pos = 0;
+    std::size_t debut = 0;
+};
+
+// Next token: a run of characters up to white space (blanks and line ends alike). Empty at
+// the end of the text.
+std::string_view mot(Curseur& c) {
+    while (c.pos < c.t.size() && blanc(c.t[c.pos])) ++c.pos;
+    c.debut = c.pos;
+    while (c.pos < c.t.size() && !blanc(c.t[c.pos])) ++c.pos;
+    return c.t.substr(c.debut, c.pos - c.debut);
+}
+
+// Skips up to and including the next line end, whatever the line's length.
+void sauter_ligne(Curseur& c) {
+    const std::size_t n = c.t.find('\n', c.pos);
+    c.pos = n == std::string_view::npos ? c.t.size() : n + 1;
+}
+
+// "« tok »" as it may safely be shown: long tokens cut, control bytes replaced.
+std::string montrer(std::string_view tok) {
+    if (tok.empty()) return "la fin du fichier";
+    std::string s = "\xAB ";
+    const std::size_t n = tok.size() > 40 ? 40 : tok.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char b = static_cast<unsigned char>(tok[i]);
+        s += (b < 0x20 || b == 0x7F) ? '?' : tok[i];
+    }
+    if (tok.size() > n) s += "...";
+    return s + " \xBB";
+}
+
+// Decimal integer, optionally signed: the whole token must be one. A leading minus on
+// an unsigned reading wraps modulo 2^64, as the stream extraction of an unsigned does.
+bool lire_naturel(std::string_view tok, uint64_t& v) {
+    std::size_t i = 0;
+    const bool moins = !tok.empty() && tok[0] == '-';
+    if (!tok.empty() && (tok[0] == '-' || tok[0] == '+')) i = 1;
+    if (i == tok.size()) return false;
+    uint64_t r = 0;
+    for (; i < tok.size(); ++i) {
+        if (!chiffre(tok[i])) return false;
+        const uint64_t d = static_cast<uint64_t>(tok[i] - '0');
+        if (r > (UINT64_MAX - d) / 10) return false;
+        r = r * 10 + d;
+    }
+    v = moins ? uint64_t{0} - r : r;
+    return true;
+}
+
+bool lire_relatif(std::string_view tok, int64_t& v) {
+    const bool moins = !tok.empty() && tok[0] == '-';
+    std::string_view m = tok;
+    if (!m.empty() && (m[0] == '-' || m[0] == '+')) m.remove_prefix(1);
+    uint64_t r = 0;
+    if (m.empty() || m[0] == '-' || m[0] == '+' || !lire_naturel(m, r)) return false;
+    if (r > (moins ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1)) return false;
+    v = moins ? static_cast<int64_t>(uint64_t{0} - r) : static_cast<int64_t>(r);
+    return true;
+}
+
+// Decimal or exponent form, as the stream extraction of a real accepts it: optional sign,
+// digits with an optional decimal point, optional exponent. The whole token must be one,
+// and it must fit a long double.
+enum class Reel { lu, illisible, hors_portee };
+Reel lire_reel(std::string_view tok, long double& v) {
+    std::size_t i = 0, n = tok.size(), chiffres = 0;
+    if (i < n && (tok[i] == '+' || tok[i] == '-')) ++i;
+    for (; i < n && chiffre(tok[i]); ++i) ++chiffres;
+    if (i < n && tok[i] == '.')
+        for (++i; i < n && chiffre(tok[i]); ++i) ++chiffres;
+    if (chiffres == 0) return Reel::illisible;
+    if (i < n && (tok[i] == 'e' || tok[i] == 'E')) {
+        ++i;
+        if (i < n && (tok[i] == '+' || tok[i] == '-')) ++i;
+        std::size_t e = 0;
+        for (; i < n && chiffre(tok[i]); ++i) ++e;
+        if (e == 0) return Reel::illisible;
+    }
+    if (i != n) return Reel::illisible;
+    const std::string s(tok);
+    v = std::strtold(s.c_str(), nullptr);
+    return std::isinf(v) ? Reel::hors_portee : Reel::lu;
+}
+
+// The reading itself. Each step that can fail sets the message and returns false.
+struct Lecteur {
+    Curseur c;
+    Lecture& l;
+
+    bool refuser(const std::string& quoi) {
+        std::size_t ligne = 1;
+        for (std::size_t i = 0; i < c.debut && i < c.t.size(); ++i) ligne += c.t[i] == '\n';
+        l.erreur = "Erreur dans maillage.msh, ligne " + std::to_string(ligne) + " : " + quoi;
+        return false;
+    }
+    bool attendu(const std::string& quoi, std::string_view tok) {
+        return refuser(quoi + " attendu, trouv\xE9 " + montrer(tok));
+    }
+
+    bool naturel(const std::string& quoi, uint64_t& v) {
+        const std::string_view tok = mot(c);
+        return lire_naturel(tok, v) || attendu(quoi, tok);
+    }
+    bool relatif(const std::string& quoi, int64_t& v) {
+        const std::string_view tok = mot(c);
+        return lire_relatif(tok, v) || attendu(quoi, tok);
+    }
+    bool reel(const std::string& quoi, long double& v) {
+        const std::string_view tok = mot(c);
+        switch (lire_reel(tok, v)) {
+            case Reel::lu: return true;
+            case Reel::illisible: return attendu("nombre r\xE9" "el (" + quoi + ")", tok);
+            case Reel::hors_portee: break;
+        }
+        return refuser(quoi + " hors de port\xE9" "e d'un long double : " + montrer(tok));
+    }
+    // A node number of a triangle: it addresses the node tables, so it must lie within them.
+    bool noeud(const std::string& quoi, uint64_t& v) {
+        const std::string_view tok = mot(c);
+        if (!lire_naturel(tok, v)) return attendu("num\xE9ro de noeud (" + quoi + ")", tok);
+        if (v >= 1 && v <= static_cast<uint64_t>(nbrnds)) return true;
+        return refuser(quoi + " : num\xE9ro de noeud " + montrer(tok) + " hors de 1 ... " +
+                       nombre(nbrnds));
+    }
+
+    bool entete() {
+        const std::string_view a = mot(c);
+        if (a.empty()) return attendu("mot-cl\xE9 $NOD", a);
+        if (a == "$MeshFormat") {
+            const std::string_view version = mot(c);
+            return refuser("ce fichier est au format Gmsh " + std::string(version.substr(0, 10)) +
+                           " (il commence par $MeshFormat) ; ce programme lit le format 1.0 : "
+                           "enregistrez le maillage avec \xAB gmsh -2 -format msh1 \xBB");
+        }
+        if (!relatif("nombre de noeuds", nbnds)) return false;
+        l.nbnds_lu = true;
+        if (nbnds < 0) return refuser("nombre de noeuds n\xE9gatif : " + nombre(nbnds));
+        if (nbnds > nbrnds) {
+            l.trop_de_nds = true;
+            return refuser(nombre(nbnds) + " noeuds annonc\xE9s, les tables en contiennent au plus " +
+                           nombre(nbrnds) + " (nbrnds)");
+        }
+        return true;
+    }
+
+    // Each node is stored under the number its record carries, not its rank.
+    bool noeuds() {
+        long double z;
+        for (int64_t i = 1; i <= nbnds; ++i) {
+            int64_t nd = 0;
+            if (!relatif("enregistrement de noeud (" + nombre(i) + " sur " + nombre(nbnds) + ")", nd))
+                return false;
+            if (nd < 1 || nd > nbrnds)
+                return refuser("num\xE9ro de noeud " + nombre(nd) + " hors de 1 ... " + nombre(nbrnds));
+            const std::string n = nombre(nd);
+            if (!reel("x du noeud " + n, x[nd]) || !reel("y du noeud " + n, y[nd]) ||
+                !reel("z du noeud " + n, z))
+                return false;
+        }
+        return true;
+    }
+
+    bool elements() {
+        // The count line that follows "$ELM" is a count, read by itself; the loop ends on
+        // the closing keyword, not on the count.
+        uint64_t nombre_elts = 0;
+        if (!naturel("nombre d'\xE9l\xE9ments", nombre_elts)) return false;
+        uint64_t i = 1;
+        for (;;) {
+            const std::string_view nelt = mot(c);
+            if (nelt.empty()) return attendu("$ENDELM", nelt);
+            if (nelt == "$ENDELM") break;
+            const std::string numero(nelt.substr(0, 20));
+            uint64_t eltype = 0;
+            if (!naturel("type de l'\xE9l\xE9ment " + numero, eltype)) return false;
+            if (eltype != 2) {
+                sauter_ligne(c);
+                continue;
+            }
+            if (i > static_cast<uint64_t>(nbrelts))
+                return refuser("plus de " + nombre(nbrelts) +
+                               " triangles, la table en contient au plus " + nombre(nbrelts) +
+                               " (nbrelts)");
+            const std::string t = "triangle " + numero;
+            uint64_t a1 = 0, a2 = 0, a3 = 0;
+            if (!naturel("champ 3 du " + t, a1) || !naturel("champ 4 du " + t, a2) ||
+                !naturel("champ 5 du " + t, a3))
+                return false;
+            elt[i][0] = i;
+            if (!noeud("noeud 1 du " + t, elt[i][1]) || !noeud("noeud 2 du " + t, elt[i][2]) ||
+                !noeud("noeud 3 du " + t, elt[i][3]))
+                return false;
+            ++i;
+        }
+        nbelts = static_cast<int64_t>(i - 1);
+        return true;
+    }
+
+    // Every node on y = 0 gets a spring on a degree of freedom of its own; nodes and
+    // springs together must fit the matrix. Refused here, before any file is written.
+    bool ressorts() {
+        int64_t b = 0;
+        for (int64_t i = 1; i <= nbnds; ++i) b += y[i] == 0;
+        if (nbnds + b <= nbrnds) return true;
+        l.erreur = "Erreur dans maillage.msh : " + nombre(nbnds) + " noeuds dont " + nombre(b) +
+                   " sur y = 0 demandent " + nombre(nbnds + b) +
+                   " noeuds et ressorts, la matrice en contient au plus " + nombre(nbrnds) +
+                   " (nbrnds)";
+        return false;
+    }
+};
+
+}  // namespace
+
+Lecture lire_msh(std::string_view texte) {
+    Lecture l;
+    // A fresh model: nodes that no record defines stand at the origin.
+    for (int i = 0; i <= nbrnds; ++i) x[i] = y[i] = 0;
+    nbnds = 0;
+    nbelts = 0;
+    Lecteur r{Curseur{texte}, l};
+    if (!r.entete() || !r.noeuds()) return l;
+    // The rest of the last node line, "$ENDNOD" and "$ELM".
+    for (int i = 0; i < 3; ++i) sauter_ligne(r.c);
+    if (r.elements()) r.ressorts();
+    return l;
+}

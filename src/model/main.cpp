@@ -1,0 +1,11 @@
+// Plane-stress stiffness of a plate meshed with 3-node triangles. Run from the folder that
+// holds "maillage.msh"; writes "maillage.vorn" and "kg.vorn" there and reports in French.
+// Arguments are ignored.
+#include "mesh.h"
+#include "stiffness.h"
+
+int main() {
+    lire_maillage();
+    calc_kg();
+    return 0;
+}

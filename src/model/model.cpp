@@ -1,0 +1,18 @@
+// The process-wide tables and the moduli computed at start-up, before main runs.
+#include "model.h"
+
+// 0.64 is the double nearest 0.64 widened; it equals 1 - nu exactly, so H1 = 2G / (1 - nu)
+// = E / (1 - nu^2). Each operation is rounded to extended precision.
+long double H1 = (G * 2) / 0.64;
+long double H2 = H1 * nu;
+
+long double x[nbrnds + 1];
+long double y[nbrnds + 1];
+int64_t nbnds;
+uint64_t elt[nbrelts + 1][4];
+int64_t nbelts;
+
+// Static storage: the pages are zero until written, so a small mesh touches only the
+// few rows it uses of the 3800 x 3800 table.
+long double k[ordre + 1][ordre + 1];
+uint64_t nds_bord;

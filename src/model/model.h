@@ -1,0 +1,37 @@
+// The whole state of a run: capacities, material constants, and the process-wide tables
+// that the mesh phase fills and the stiffness phase consumes. Tables are indexed from 1;
+// index 0 exists and is never used.
+#pragma once
+
+#include <cstdint>
+
+#ifndef NBRNDS
+#define NBRNDS 1900
+#endif
+#ifndef NBRELTS
+#define NBRELTS 1700
+#endif
+
+// Capacities, fixed at build time (CMake cache variables NBRNDS and NBRELTS).
+constexpr int32_t nbrnds = NBRNDS;       // highest node number the tables hold
+constexpr int64_t nbrelts = NBRELTS;     // highest triangle index the triangle table holds
+constexpr int32_t ordre = 2 * nbrnds;    // highest row and column index of k
+
+// Material, plane stress, unit thickness. nu is the double nearest 0.36 widened.
+constexpr long double E = 2e11L;                         // Young's modulus
+constexpr long double nu = 0.36;                         // Poisson ratio
+constexpr long double G = E / (2.0L * (1.0L + nu));      // shear modulus
+extern long double H1;                                   // E / (1 - nu^2), set at start-up
+extern long double H2;                                   // nu E / (1 - nu^2), set at start-up
+constexpr long double Kr = 2e12L;                        // stiffness of a support spring
+
+// Written by the mesh phase.
+extern long double x[nbrnds + 1];        // x coordinate, by node number
+extern long double y[nbrnds + 1];        // y coordinate, by node number
+extern int64_t nbnds;                    // node count announced by the mesh file
+extern uint64_t elt[nbrelts + 1][4];     // [running index, node 1, node 2, node 3]
+extern int64_t nbelts;                   // number of triangles stored
+
+// Written by the stiffness phase.
+extern long double k[ordre + 1][ordre + 1];   // global stiffness matrix, symmetric
+extern uint64_t nds_bord;                     // nodes that received a support spring

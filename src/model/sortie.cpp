@@ -1,0 +1,99 @@
+// Number formatting, buffered output files and the end of a failed run.
+#include "sortie.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+int reel(char* p, long double v) {
+    // Zero is by far the most common entry of k: give it a path of its own. The sign
+    // matters: a stored -0 prints "-0".
+    if (v == 0) {
+        if (std::signbit(v)) {
+            std::memcpy(p, "-0", 2);
+            return 2;
+        }
+        *p = '0';
+        return 1;
+    }
+    // The stream inserter of libstdc++ formats a long double with "%.*Lg" in the "C"
+    // locale, precision 6; doing the same gives the same bytes, inf and nan included.
+    char t[reel_max + 8];
+    const int n = std::snprintf(t, sizeof t, "%.6Lg", v);
+    std::memcpy(p, t, static_cast<std::size_t>(n));
+    return n;
+}
+
+std::string reel(long double v) {
+    char t[reel_max];
+    return std::string(t, static_cast<std::size_t>(reel(t, v)));
+}
+
+int entier(char* p, uint64_t v) {
+    char t[20];
+    int n = 0;
+    do {
+        t[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    for (int i = 0; i < n; ++i) p[i] = t[n - 1 - i];
+    return n;
+}
+
+void arreter(const std::string& message) {
+    std::cout.flush();
+    std::cerr << message << '\n';
+    std::cerr.flush();
+    std::exit(1);
+}
+
+// One file is open at a time (the triangle list is closed before the matrix is
+// written), so the buffer is shared. 1 MiB keeps the number of system calls low without
+// weighing on a small run.
+namespace {
+constexpr std::size_t taille = std::size_t{1} << 20;
+char tampon[taille + marge];
+}  // namespace
+char* const sortie_seuil = tampon + taille;
+
+namespace {
+[[noreturn]] void echec(const char* quoi, const char* nom, int err) {
+    arreter(std::string("Erreur : impossible ") + quoi + " " + nom + " : " + std::strerror(err));
+}
+
+// A write failed: what reached the file is not to be trusted, so leave it empty rather
+// than half-written.
+[[noreturn]] void echec_ecriture(Sortie& s, int err) {
+    if (s.f != nullptr) std::fclose(s.f);
+    s.f = nullptr;
+    if (std::FILE* f = std::fopen(s.nom, "wb")) std::fclose(f);
+    echec("d'\xE9" "crire", s.nom, err);
+}
+}  // namespace
+
+void ouvrir(Sortie& s, const char* nom) {
+    s.nom = nom;
+    s.p = tampon;
+    errno = 0;
+    s.f = std::fopen(nom, "wb");
+    if (s.f == nullptr) echec("de cr\xE9" "er", nom, errno);
+    // The buffer is ours; the stream passes each block straight to the system.
+    std::setvbuf(s.f, nullptr, _IONBF, 0);
+}
+
+void vider(Sortie& s) {
+    const std::size_t n = static_cast<std::size_t>(s.p - tampon);
+    errno = 0;
+    if (n != 0 && std::fwrite(tampon, 1, n, s.f) != n) echec_ecriture(s, errno);
+    s.p = tampon;
+}
+
+void fermer(Sortie& s) {
+    vider(s);
+    errno = 0;
+    const int r = std::fclose(s.f);
+    s.f = nullptr;
+    if (r != 0) echec_ecriture(s, errno);
+}

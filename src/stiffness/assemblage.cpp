@@ -1,0 +1,154 @@
+// Constant-strain triangles in plane stress, assembled into the dense matrix k; the
+// support springs on y = 0; the check of the diagonal.
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+
+#include "model.h"
+#include "sortie.h"
+#include "stiffness.h"
+
+namespace {
+
+// Highest row and column of k that this process has written, so that clearing touches
+// only those: the table is zero when the program starts.
+uint64_t touche = 0;
+
+void ajouter(uint64_t p, uint64_t q, long double terme) { k[p][q] = terme + k[p][q]; }
+void copier(uint64_t cible_l, uint64_t cible_c) { k[cible_l][cible_c] = k[cible_c][cible_l]; }
+
+void vider_k() {
+    for (uint64_t r = 1; r <= touche; ++r)
+        for (uint64_t c = 1; c <= touche; ++c) k[r][c] = 0;
+    touche = 0;
+}
+
+}  // namespace
+
+void assembler() {
+    std::cout << "G  = " << reel(G) << "\nH1 = " << reel(H1) << "\nH2 = " << reel(H2);
+    std::cout << "\nInitialisation \xE0 0 de la matrice de rigidit\xE9 k";
+    vider_k();
+    std::cout << "             TERMIN\xC9" "E\n\n";
+    std::cout << "Remplissage et assemblage  de la mat de rigidit\xE9 k";
+
+    for (uint64_t i = 1; i <= static_cast<uint64_t>(nbelts); ++i) {
+        const uint64_t n1 = elt[i][1], n2 = elt[i][2], n3 = elt[i][3];
+        const long double x21 = x[n2] - x[n1];
+        const long double x32 = x[n3] - x[n2];
+        const long double x13 = x[n1] - x[n3];
+        const long double x31 = -x13;
+        const long double y12 = y[n1] - y[n2];
+        const long double y21 = -y12;
+        const long double y23 = y[n2] - y[n3];
+        const long double y31 = y[n3] - y[n1];
+
+        if (n1 == n2)
+            std::cout << "ERREUR !!! l'elt " << i << " le nd " << n1 << " est " << n2;
+        else if (n1 == n3)
+            std::cout << "ERREUR !!! l'elt " << i << " le nd " << n1 << " est " << n3;
+        else if (n2 == n3)
+            std::cout << "ERREUR !!! l'elt " << i << " le nd " << n2 << " est " << n3;
+
+        // The doubled area is rounded to double before halving: A carries at most 53
+        // significant bits, and a doubled area beyond the double range makes A infinite.
+        const double D = static_cast<double>(y31 * x21 - x31 * y21);
+        const long double A = std::fabs(static_cast<long double>(D)) * 0.5;
+        if (A == 0)
+            std::cout << "Probl\xE8me : la surface  A=0 pour l'\xE9l\xE9ment " << i
+                      << " d\xE9" "fini par les nds " << n1 << " " << n2 << " " << n3 << "\n";
+
+        const uint64_t ux1 = 2 * n1 - 1, uy1 = 2 * n1;
+        const uint64_t ux2 = 2 * n2 - 1, uy2 = 2 * n2;
+        const uint64_t ux3 = 2 * n3 - 1, uy3 = 2 * n3;
+        const long double d = A * 4;
+
+        // The upper triangle, in local order, of A B^T M B; products left to right.
+        ajouter(ux1, ux1, (H1 * y23 * y23 + G * x32 * x32) / d);
+        ajouter(ux1, uy1, (H2 * x32 * y23 + G * x32 * y23) / d);
+        ajouter(ux1, ux2, (H1 * y31 * y23 + G * x32 * x13) / d);
+        ajouter(ux1, uy2, (H2 * x13 * y23 + G * x32 * y31) / d);
+        ajouter(ux1, ux3, (H1 * y12 * y23 + G * x32 * x21) / d);
+        ajouter(ux1, uy3, (H2 * x21 * y23 + G * x32 * y12) / d);
+        ajouter(uy1, uy1, (H1 * x32 * x32 + G * y23 * y23) / d);
+        ajouter(uy1, ux2, (H2 * x32 * y31 + G * x13 * y23) / d);
+        ajouter(uy1, uy2, (H1 * x32 * x13 + G * y31 * y23) / d);
+        ajouter(uy1, ux3, (H2 * x32 * y12 + G * x21 * y23) / d);
+        ajouter(uy1, uy3, (H1 * x32 * x21 + G * y12 * y23) / d);
+        ajouter(ux2, ux2, (H1 * y31 * y31 + G * x13 * x13) / d);
+        ajouter(ux2, uy2, (H2 * x13 * y31 + G * x13 * y31) / d);
+        ajouter(ux2, ux3, (H1 * y12 * y31 + G * x13 * x21) / d);
+        ajouter(ux2, uy3, (H2 * x21 * y31 + G * x13 * y12) / d);
+        ajouter(uy2, uy2, (H1 * x13 * x13 + G * y31 * y31) / d);
+        ajouter(uy2, ux3, (H2 * x13 * y12 + G * x21 * y31) / d);
+        ajouter(uy2, uy3, (H1 * x13 * x21 + G * y12 * y31) / d);
+        ajouter(ux3, ux3, (H1 * y12 * y12 + G * x21 * x21) / d);
+        ajouter(ux3, uy3, (H2 * x21 * y12 + G * x21 * y12) / d);
+        ajouter(uy3, uy3, (H1 * x21 * x21 + G * y12 * y12) / d);
+
+        // The mirrors come after all 21 sums and copy the accumulated value, so k stays
+        // exactly symmetric even when two triangles list a pair of nodes in other orders,
+        // or when a triangle repeats a node and two local entries share one cell.
+        copier(uy1, ux1);
+        copier(ux2, ux1);
+        copier(ux2, uy1);
+        copier(uy2, ux1);
+        copier(uy2, uy1);
+        copier(uy2, ux2);
+        copier(ux3, ux1);
+        copier(ux3, uy1);
+        copier(ux3, ux2);
+        copier(ux3, uy2);
+        copier(uy3, ux1);
+        copier(uy3, uy1);
+        copier(uy3, ux2);
+        copier(uy3, uy2);
+        copier(uy3, ux3);
+
+        const uint64_t haut = 2 * (n1 > n2 ? (n1 > n3 ? n1 : n3) : (n2 > n3 ? n2 : n3));
+        if (haut > touche) touche = haut;
+
+        // A NaN is not <= 0: it does not trigger the report.
+        const long double e1 = k[ux1][ux1], e2 = k[uy1][uy1], e3 = k[ux2][ux2];
+        const long double e4 = k[uy2][uy2], e5 = k[ux3][ux3], e6 = k[uy3][uy3];
+        if (e1 <= 0 || e2 <= 0 || e3 <= 0 || e4 <= 0 || e5 <= 0 || e6 <= 0)
+            std::cout << "\nk[i][i] = 0 pour l'elt " << i << " compos\xE9 par les nds " << n1 << " "
+                      << n2 << " " << n3 << "\n x12 =" << reel(-x21) << " x13 =" << reel(x13)
+                      << " x23 =" << reel(-x32) << "\n y12 =" << reel(y12)
+                      << " y13 =" << reel(-y31) << " y23=" << reel(y23);
+    }
+}
+
+void lier_bord() {
+    const uint64_t n = static_cast<uint64_t>(nbnds);
+    uint64_t j = n;
+    for (uint64_t i = 1; i <= n; ++i) {
+        if (y[i] != 0) continue;
+        ++j;
+        const uint64_t s = j + n, d = 2 * i;
+        k[s][s] = k[s][s] + Kr;
+        k[s][d] = k[s][d] - Kr;
+        k[d][s] = k[s][d];
+        k[d][d] = k[d][d] + Kr;
+        if (s > touche) touche = s;
+    }
+    nds_bord = j - n;
+    std::cout << "         TERMIN\xC9" "E\n";
+    std::cout << "nbre de nds du bord = " << nds_bord << "\n\n";
+}
+
+void verifier_diagonale() {
+    for (uint64_t i = 1; i <= 2 * static_cast<uint64_t>(nbnds); ++i) {
+        if (k[i][i] < 0)
+            std::cout << "erreur k[" << i << "][" << i << "] < 0\n";
+        else if (k[i][i] == 0)
+            std::cout << "erreur k[" << i << "][" << i << "] = 0\n";
+    }
+}
+
+void calc_kg() {
+    assembler();
+    lier_bord();
+    verifier_diagonale();
+    ecrire_kg();
+}

@@ -1,0 +1,16 @@
+// Builds the global plane-stress stiffness matrix k from the triangle table, ties every
+// node on y = 0 to a support spring, checks the diagonal and writes k to "kg.vorn".
+#pragma once
+
+// The stiffness phase: the four steps below, in order.
+void calc_kg();
+
+// Prints the moduli, clears k and adds the 6 x 6 stiffness of every triangle, reporting
+// repeated nodes, zero areas and non-positive diagonals without stopping.
+void assembler();
+// Gives every node with y exactly 0 a spring on a degree of freedom of its own; sets nds_bord.
+void lier_bord();
+// Reports every node degree of freedom whose diagonal entry is zero or negative.
+void verifier_diagonale();
+// Writes k to "kg.vorn", column by column.
+void ecrire_kg();

@@ -154,9 +154,10 @@ struct Lecteur {
         if (a.empty()) return attendu("mot-cl\xE9 $NOD", a);
         if (a == "$MeshFormat") {
             const std::string_view version = mot(c);
+            c.debut = 0;
             return refuser("ce fichier est au format Gmsh " + std::string(version.substr(0, 10)) +
                            " (il commence par $MeshFormat) ; ce programme lit le format 1.0 : "
-                           "enregistrez le maillage avec \xAB gmsh -2 -format msh1 \xBB");
+                           "enregistrez-le avec \xAB gmsh -2 -format msh1 \xBB");
         }
         if (!relatif("nombre de noeuds", nbnds)) return false;
         l.nbnds_lu = true;
@@ -229,9 +230,9 @@ struct Lecteur {
         for (int64_t i = 1; i <= nbnds; ++i) b += y[i] == 0;
         if (nbnds + b <= nbrnds) return true;
         l.erreur = "Erreur dans maillage.msh : " + nombre(nbnds) + " noeuds dont " + nombre(b) +
-                   " sur y = 0 demandent " + nombre(nbnds + b) +
-                   " noeuds et ressorts, la matrice en contient au plus " + nombre(nbrnds) +
-                   " (nbrnds)";
+                   " sur y = 0 demandent une matrice d'ordre " + nombre(2 * (nbnds + b)) +
+                   " (2 x (noeuds + ressorts)), la table en contient au plus " + nombre(ordre) +
+                   " (2 x nbrnds)";
         return false;
     }
 };
@@ -246,8 +247,14 @@ Lecture lire_msh(std::string_view texte) {
     nbelts = 0;
     Lecteur r{Curseur{texte}, l};
     if (!r.entete() || !r.noeuds()) return l;
-    // The rest of the last node line, "$ENDNOD" and "$ELM".
-    for (int i = 0; i < 3; ++i) sauter_ligne(r.c);
+    // Three lines are skipped: the rest of the last node line, then the "$ENDNOD" and
+    // "$ELM" lines, whatever they say. Blank lines before these two are passed over, so
+    // that a blank line after the node records does not shift the element section.
+    sauter_ligne(r.c);
+    for (int i = 0; i < 2; ++i) {
+        mot(r.c);
+        sauter_ligne(r.c);
+    }
     if (r.elements()) r.ressorts();
     return l;
 }

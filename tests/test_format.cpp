@@ -1,0 +1,57 @@
+// The number format of every console line and of "kg.vorn" must be the bytes that the
+// default stream format prints for a long double; the fast path for zero and the integer
+// writer must not differ from it on any value.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "sortie.h"
+
+namespace {
+
+std::string flux(long double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+TEST(Reel, PrintsWhatTheDefaultStreamFormatPrints) {
+    using L = std::numeric_limits<long double>;
+    const long double valeurs[] = {
+        0.0L, -0.0L, 1.0L, -1.0L, 100.0L, 0.5L, 1.5e11L, -2e12L, 2e12L, 123456.0L, 1234567.0L,
+        999999.5L, 9999995.0L, 0.00009999995L, 0.0001L, 0.00001L, 1e-5L, 1e-310L, 1e-4940L,
+        L::infinity(), -L::infinity(), L::quiet_NaN(), -L::quiet_NaN(), L::max(), -L::max(),
+        L::min(), L::denorm_min(), -L::denorm_min(), L::epsilon(), 1.51654e+11L,
+        (2.29779411764705882353e11L + 7.35294117647058823529e10L) / 2, 3.0L / 7.0L,
+        -1.1489e+11L, 4.13603e+10L, 0.1L, 1e100L, 1e-100L, 2.5L, 0.125L, 1e6L, 1e5L};
+    for (long double v : valeurs) EXPECT_EQ(reel(v), flux(v)) << "value " << flux(v);
+
+    // 0/0 as the assembly of a zero-area triangle meets it: sign bit set, "-nan".
+    volatile long double zero = 0;
+    EXPECT_EQ(reel(zero / zero), flux(zero / zero));
+    EXPECT_EQ(reel(zero / zero), "-nan");
+    EXPECT_EQ(reel(-zero), "-0");
+}
+
+TEST(Reel, AgreesWithTheStreamOnAWideSweepOfValues) {
+    // Values near every power of ten and their rounding ties at six digits.
+    for (int e = -30; e <= 30; ++e)
+        for (long double m : {1.0L, 9.999995L, 9.9999949999L, 1.0000005L, 5.55555L, -7.0L}) {
+            const long double v = m * std::pow(10.0L, static_cast<long double>(e));
+            ASSERT_EQ(reel(v), flux(v));
+        }
+}
+
+TEST(Entier, WritesDecimal) {
+    char t[24];
+    for (uint64_t v : {uint64_t{0}, uint64_t{7}, uint64_t{10}, uint64_t{3800}, UINT64_MAX}) {
+        const int n = entier(t, v);
+        EXPECT_EQ(std::string(t, static_cast<std::size_t>(n)), std::to_string(v));
+    }
+}
+
+}  // namespace

@@ -123,29 +123,35 @@ struct Lecteur {
         return refuser(quoi + " attendu, trouv\xE9 " + montrer(tok));
     }
 
-    bool naturel(const std::string& quoi, uint64_t& v) {
+    // Each reading takes what it reads as a callable that names it ("x du noeud 5"): the
+    // name is made only when a message needs it.
+    template <class Quoi>
+    bool naturel(Quoi quoi, uint64_t& v) {
         const std::string_view tok = mot(c);
-        return lire_naturel(tok, v) || attendu(quoi, tok);
+        return lire_naturel(tok, v) || attendu(quoi(), tok);
     }
-    bool relatif(const std::string& quoi, int64_t& v) {
+    template <class Quoi>
+    bool relatif(Quoi quoi, int64_t& v) {
         const std::string_view tok = mot(c);
-        return lire_relatif(tok, v) || attendu(quoi, tok);
+        return lire_relatif(tok, v) || attendu(quoi(), tok);
     }
-    bool reel(const std::string& quoi, long double& v) {
+    template <class Quoi>
+    bool reel(Quoi quoi, long double& v) {
         const std::string_view tok = mot(c);
         switch (lire_reel(tok, v)) {
             case Reel::lu: return true;
-            case Reel::illisible: return attendu("nombre r\xE9" "el (" + quoi + ")", tok);
+            case Reel::illisible: return attendu("nombre r\xE9" "el (" + quoi() + ")", tok);
             case Reel::hors_portee: break;
         }
-        return refuser(quoi + " hors de port\xE9" "e d'un long double : " + montrer(tok));
+        return refuser(quoi() + " hors de port\xE9" "e d'un long double : " + montrer(tok));
     }
     // A node number of a triangle: it addresses the node tables, so it must lie within them.
-    bool noeud(const std::string& quoi, uint64_t& v) {
+    template <class Quoi>
+    bool noeud(Quoi quoi, uint64_t& v) {
         const std::string_view tok = mot(c);
-        if (!lire_naturel(tok, v)) return attendu("num\xE9ro de noeud (" + quoi + ")", tok);
+        if (!lire_naturel(tok, v)) return attendu("num\xE9ro de noeud (" + quoi() + ")", tok);
         if (v >= 1 && v <= static_cast<uint64_t>(nbrnds)) return true;
-        return refuser(quoi + " : num\xE9ro de noeud " + montrer(tok) + " hors de 1 ... " +
+        return refuser(quoi() + " : num\xE9ro de noeud " + montrer(tok) + " hors de 1 ... " +
                        nombre(nbrnds));
     }
 
@@ -159,7 +165,7 @@ struct Lecteur {
                            " (il commence par $MeshFormat) ; ce programme lit le format 1.0 : "
                            "enregistrez-le avec \xAB gmsh -2 -format msh1 \xBB");
         }
-        if (!relatif("nombre de noeuds", nbnds)) return false;
+        if (!relatif([] { return std::string("nombre de noeuds"); }, nbnds)) return false;
         l.nbnds_lu = true;
         if (nbnds < 0) return refuser("nombre de noeuds n\xE9gatif : " + nombre(nbnds));
         if (nbnds > nbrnds) {
@@ -175,13 +181,16 @@ struct Lecteur {
         long double z;
         for (int64_t i = 1; i <= nbnds; ++i) {
             int64_t nd = 0;
-            if (!relatif("enregistrement de noeud (" + nombre(i) + " sur " + nombre(nbnds) + ")", nd))
-                return false;
+            const auto rang = [&] {
+                return "enregistrement de noeud (" + nombre(i) + " sur " + nombre(nbnds) + ")";
+            };
+            if (!relatif(rang, nd)) return false;
             if (nd < 1 || nd > nbrnds)
                 return refuser("num\xE9ro de noeud " + nombre(nd) + " hors de 1 ... " + nombre(nbrnds));
-            const std::string n = nombre(nd);
-            if (!reel("x du noeud " + n, x[nd]) || !reel("y du noeud " + n, y[nd]) ||
-                !reel("z du noeud " + n, z))
+            const auto coord = [nd](const char* axe) {
+                return [nd, axe] { return std::string(axe) + " du noeud " + nombre(nd); };
+            };
+            if (!reel(coord("x"), x[nd]) || !reel(coord("y"), y[nd]) || !reel(coord("z"), z))
                 return false;
         }
         return true;
@@ -191,15 +200,16 @@ struct Lecteur {
         // The count line that follows "$ELM" is a count, read by itself; the loop ends on
         // the closing keyword, not on the count.
         uint64_t nombre_elts = 0;
-        if (!naturel("nombre d'\xE9l\xE9ments", nombre_elts)) return false;
+        if (!naturel([] { return std::string("nombre d'\xE9l\xE9ments"); }, nombre_elts))
+            return false;
         uint64_t i = 1;
         for (;;) {
             const std::string_view nelt = mot(c);
             if (nelt.empty()) return attendu("$ENDELM", nelt);
             if (nelt == "$ENDELM") break;
-            const std::string numero(nelt.substr(0, 20));
+            const auto numero = [nelt] { return std::string(nelt.substr(0, 20)); };
             uint64_t eltype = 0;
-            if (!naturel("type de l'\xE9l\xE9ment " + numero, eltype)) return false;
+            if (!naturel([&] { return "type de l'\xE9l\xE9ment " + numero(); }, eltype)) return false;
             if (eltype != 2) {
                 sauter_ligne(c);
                 continue;
@@ -208,14 +218,16 @@ struct Lecteur {
                 return refuser("plus de " + nombre(nbrelts) +
                                " triangles, la table en contient au plus " + nombre(nbrelts) +
                                " (nbrelts)");
-            const std::string t = "triangle " + numero;
+            const auto du = [&](const char* champ) {
+                return [&, champ] { return std::string(champ) + " du triangle " + numero(); };
+            };
             uint64_t a1 = 0, a2 = 0, a3 = 0;
-            if (!naturel("champ 3 du " + t, a1) || !naturel("champ 4 du " + t, a2) ||
-                !naturel("champ 5 du " + t, a3))
+            if (!naturel(du("champ 3"), a1) || !naturel(du("champ 4"), a2) ||
+                !naturel(du("champ 5"), a3))
                 return false;
             elt[i][0] = i;
-            if (!noeud("noeud 1 du " + t, elt[i][1]) || !noeud("noeud 2 du " + t, elt[i][2]) ||
-                !noeud("noeud 3 du " + t, elt[i][3]))
+            if (!noeud(du("noeud 1"), elt[i][1]) || !noeud(du("noeud 2"), elt[i][2]) ||
+                !noeud(du("noeud 3"), elt[i][3]))
                 return false;
             ++i;
         }

@@ -34,4 +34,6 @@ extern int64_t nbelts;                   // number of triangles stored
 
 // Written by the stiffness phase.
 extern long double k[ordre + 1][ordre + 1];   // global stiffness matrix, symmetric
+extern uint32_t k_debut[ordre + 1];           // row r of k is zero outside the columns
+extern uint32_t k_fin[ordre + 1];             //   k_debut[r] ... k_fin[r] (0 ... 0: all zero)
 extern uint64_t nds_bord;                     // nodes that received a support spring

@@ -83,6 +83,18 @@ void ouvrir(Sortie& s, const char* nom) {
     std::setvbuf(s.f, nullptr, _IONBF, 0);
 }
 
+void ecrire(Sortie& s, const char* octets, std::size_t n) {
+    while (n != 0) {
+        const std::size_t libre = static_cast<std::size_t>(tampon + taille - s.p);
+        const std::size_t m = n < libre ? n : libre;
+        std::memcpy(s.p, octets, m);
+        s.p += m;
+        octets += m;
+        n -= m;
+        if (n != 0) vider(s);
+    }
+}
+
 void vider(Sortie& s) {
     const std::size_t n = static_cast<std::size_t>(s.p - tampon);
     errno = 0;

@@ -33,6 +33,7 @@ struct Sortie {
     char* p;
 };
 void ouvrir(Sortie& s, const char* nom);
+void ecrire(Sortie& s, const char* octets, std::size_t n);
 void vider(Sortie& s);
 inline char* place(Sortie& s) {
     extern char* const sortie_seuil;

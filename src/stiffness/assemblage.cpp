@@ -10,17 +10,27 @@
 
 namespace {
 
-// Highest row and column of k that this process has written, so that clearing touches
-// only those: the table is zero when the program starts.
-uint64_t touche = 0;
+// Row r may now be non-zero in column c.
+void marquer(uint64_t r, uint64_t c) {
+    if (k_fin[r] == 0) {
+        k_debut[r] = k_fin[r] = static_cast<uint32_t>(c);
+    } else {
+        if (c < k_debut[r]) k_debut[r] = static_cast<uint32_t>(c);
+        if (c > k_fin[r]) k_fin[r] = static_cast<uint32_t>(c);
+    }
+}
 
 void ajouter(uint64_t p, uint64_t q, long double terme) { k[p][q] = terme + k[p][q]; }
 void copier(uint64_t cible_l, uint64_t cible_c) { k[cible_l][cible_c] = k[cible_c][cible_l]; }
 
+// The table is zero when the program starts; only what an earlier assembly in this
+// process wrote needs clearing, and a small mesh never touches the rest of the table.
 void vider_k() {
-    for (uint64_t r = 1; r <= touche; ++r)
-        for (uint64_t c = 1; c <= touche; ++c) k[r][c] = 0;
-    touche = 0;
+    for (int32_t r = 1; r <= ordre; ++r) {
+        if (k_fin[r] == 0) continue;
+        for (uint32_t c = k_debut[r]; c <= k_fin[r]; ++c) k[r][c] = 0;
+        k_debut[r] = k_fin[r] = 0;
+    }
 }
 
 }  // namespace
@@ -105,8 +115,12 @@ void assembler() {
         copier(uy3, uy2);
         copier(uy3, ux3);
 
+        const uint64_t bas = 2 * (n1 < n2 ? (n1 < n3 ? n1 : n3) : (n2 < n3 ? n2 : n3)) - 1;
         const uint64_t haut = 2 * (n1 > n2 ? (n1 > n3 ? n1 : n3) : (n2 > n3 ? n2 : n3));
-        if (haut > touche) touche = haut;
+        for (uint64_t r : {ux1, uy1, ux2, uy2, ux3, uy3}) {
+            marquer(r, bas);
+            marquer(r, haut);
+        }
 
         // A NaN is not <= 0: it does not trigger the report.
         const long double e1 = k[ux1][ux1], e2 = k[uy1][uy1], e3 = k[ux2][ux2];
@@ -130,7 +144,10 @@ void lier_bord() {
         k[s][d] = k[s][d] - Kr;
         k[d][s] = k[s][d];
         k[d][d] = k[d][d] + Kr;
-        if (s > touche) touche = s;
+        marquer(s, s);
+        marquer(s, d);
+        marquer(d, s);
+        marquer(d, d);
     }
     nds_bord = j - n;
     std::cout << "         TERMIN\xC9" "E\n";

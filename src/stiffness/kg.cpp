@@ -1,5 +1,11 @@
 // Writes k to "kg.vorn": for each column j = 1 ... 2 (nbnds + nds_bord), one line
 // "k[i][j]= value" per row i = 1 ... 2 nbnds + nds_bord, then an empty line.
+//
+// Almost every entry is zero, and the zero lines of a column differ from those of the next
+// only in the column number. So the text of an all-zero column is kept ready, its column
+// number rewritten in place for each column, and written in one piece between the few
+// lines that carry a value.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -9,12 +15,70 @@
 
 namespace {
 
-// "k[i][" for every row, built once: the row numbers are the same in every block.
-struct Prefixe {
-    char t[24];
+constexpr std::size_t ligne_max = 32;   // "k[i][j]= 0\n" with i and j of up to 10 digits
+char modele[(ordre + 1) * ligne_max];   // all-zero column text for the current column width
+uint32_t ligne[ordre + 2];              // offset in modele of line i; ligne[rows + 1] = end
+uint32_t chiffres_j[ordre + 1];         // offset in modele of the column number of line i
+
+// Lays out the all-zero column for column numbers of `large` digits.
+void preparer(uint64_t lignes, int large) {
+    char* p = modele;
+    for (uint64_t i = 1; i <= lignes; ++i) {
+        ligne[i] = static_cast<uint32_t>(p - modele);
+        std::memcpy(p, "k[", 2);
+        p += 2;
+        p += entier(p, i);
+        std::memcpy(p, "][", 2);
+        p += 2;
+        chiffres_j[i] = static_cast<uint32_t>(p - modele);
+        p += large;
+        std::memcpy(p, "]= 0\n", 5);
+        p += 5;
+    }
+    ligne[lignes + 1] = static_cast<uint32_t>(p - modele);
+}
+
+// Rewrites the column number of every line; one fixed-size copy a line.
+template <int N>
+void numeroter(uint64_t lignes, const char* jt) {
+    for (uint64_t i = 1; i <= lignes; ++i) std::memcpy(modele + chiffres_j[i], jt, N);
+}
+void numeroter(uint64_t lignes, const char* jt, int nj) {
+    switch (nj) {
+        case 1: return numeroter<1>(lignes, jt);
+        case 2: return numeroter<2>(lignes, jt);
+        case 3: return numeroter<3>(lignes, jt);
+        case 4: return numeroter<4>(lignes, jt);
+        case 5: return numeroter<5>(lignes, jt);
+        default:
+            for (uint64_t i = 1; i <= lignes; ++i) std::memcpy(modele + chiffres_j[i], jt, nj);
+    }
+}
+
+// The entries of a regular mesh repeat: the last text made for each of a few hundred
+// bit patterns is kept, so that most values are formatted once.
+struct Connu {
+    unsigned char bits[10];
     int n;
+    char texte[reel_max];
 };
-Prefixe prefixe[ordre + 1];
+Connu connus[512];
+
+int formater(char* p, long double v) {
+    unsigned char bits[10];
+    std::memcpy(bits, &v, 10);  // the 80 significant bits of the x87 format
+    uint64_t m;
+    uint16_t e;
+    std::memcpy(&m, bits, 8);
+    std::memcpy(&e, bits + 8, 2);
+    Connu& c = connus[(m ^ (m >> 29) ^ (uint64_t{e} * 0x9E3779B1u)) % 512];
+    if (c.n == 0 || std::memcmp(c.bits, bits, 10) != 0) {
+        std::memcpy(c.bits, bits, 10);
+        c.n = reel(c.texte, v);
+    }
+    std::memcpy(p, c.texte, sizeof c.texte);
+    return c.n;
+}
 
 }  // namespace
 
@@ -22,37 +86,36 @@ void ecrire_kg() {
     const uint64_t n = static_cast<uint64_t>(nbnds);
     const uint64_t lignes = 2 * n + nds_bord;
     const uint64_t colonnes = 2 * (n + nds_bord);
-    for (uint64_t i = 1; i <= lignes; ++i) {
-        Prefixe& q = prefixe[i];
-        std::memcpy(q.t, "k[", 2);
-        q.n = 2 + entier(q.t + 2, i);
-        std::memcpy(q.t + q.n, "][", 2);
-        q.n += 2;
-    }
 
     Sortie s;
     ouvrir(s, "kg.vorn");
+    int large = 0;
     for (uint64_t j = 1; j <= colonnes; ++j) {
-        char fin[24];
-        int nf = entier(fin, j);
-        std::memcpy(fin + nf, "]= ", 3);
-        nf += 3;
+        char jt[24];
+        const int nj = entier(jt, j);
+        if (nj != large) preparer(lignes, large = nj);
+        numeroter(lignes, jt, nj);
+
         // k is symmetric by construction (every mirror copy and every spring coupling
-        // copies the stored value), so column j is read as row j, in memory order.
-        const long double* r = k[j];
-        for (uint64_t i = 1; i <= lignes; ++i) {
+        // copies the stored value), so column j is read as row j, in memory order, and
+        // only where that row may be non-zero.
+        uint32_t fait = 0;  // offset in modele of the first line not yet written
+        const uint64_t fin = k_fin[j] < lignes ? k_fin[j] : lignes;
+        for (uint64_t i = k_debut[j] > 0 ? k_debut[j] : 1; i <= fin; ++i) {
+            const long double v = k[j][i];
+            if (v == 0 && !std::signbit(v)) continue;  // the ready text says 0 already
+            ecrire(s, modele + fait, ligne[i] - fait);
             char* p = place(s);
-            // Fixed-size copies: the slack after p absorbs the bytes past each piece.
-            std::memcpy(p, prefixe[i].t, sizeof prefixe[i].t);
-            p += prefixe[i].n;
-            std::memcpy(p, fin, sizeof fin);
-            p += nf;
-            p += reel(p, r[i]);
+            const std::size_t tete = ligne[i + 1] - ligne[i] - 2;  // the line up to "0\n"
+            std::memcpy(p, modele + ligne[i], tete);
+            p += tete;
+            p += formater(p, v);
             *p++ = '\n';
             s.p = p;
+            fait = ligne[i + 1];
         }
-        *place(s) = '\n';
-        ++s.p;
+        ecrire(s, modele + fait, ligne[lignes + 1] - fait);
+        ecrire(s, "\n", 1);
     }
     fermer(s);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <sstream>
@@ -52,6 +53,42 @@ TEST(Entier, WritesDecimal) {
         const int n = entier(t, v);
         EXPECT_EQ(std::string(t, static_cast<std::size_t>(n)), std::to_string(v));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// An output file must hold exactly what was put in it, whether through `place` (which
+// may run past the buffer's size by up to `marge`) or `ecrire` (blocks of any size), in
+// any mix, across many buffer flushes.
+TEST(Sortie, HoldsExactlyWhatWasWrittenAcrossBufferFlushes) {
+    const char* nom = "test_sortie.tmp";
+    std::string attendu;
+    Sortie s;
+    ouvrir(s, nom);
+    std::string bloc;
+    for (int i = 0; i < 70000; ++i) bloc += static_cast<char>('a' + i % 26);
+    for (int tour = 0; tour < 40; ++tour) {
+        for (int l = 0; l < 3000 + tour * 37; ++l) {
+            char* p = place(s);
+            const int n = 1 + (l * 7 + tour) % 40;
+            for (int c = 0; c < n; ++c) p[c] = static_cast<char>('0' + (l + c) % 10);
+            attendu.append(p, static_cast<std::size_t>(n));
+            s.p = p + n;
+        }
+        const std::size_t n = static_cast<std::size_t>(tour * 1733 % 70000);
+        ecrire(s, bloc.data(), n);
+        attendu.append(bloc, 0, n);
+    }
+    fermer(s);
+    std::FILE* f = std::fopen(nom, "rb");
+    ASSERT_NE(f, nullptr);
+    std::string lu(attendu.size() + 1, '\0');
+    lu.resize(std::fread(lu.data(), 1, lu.size(), f));
+    std::fclose(f);
+    std::remove(nom);
+    EXPECT_TRUE(lu == attendu) << "read " << lu.size() << " bytes, expected " << attendu.size();
 }
 
 }  // namespace

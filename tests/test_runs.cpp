@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "maillages.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -44,8 +46,9 @@ struct Resultat {
     std::string console, erreur;
 };
 
-Resultat lancer(const fs::path& dossier, const std::string& arguments = "") {
-    const std::string cmd = "cd '" + dossier.string() + "' && '" KGVORN_PROG "' " + arguments +
+Resultat lancer(const fs::path& dossier, const std::string& arguments = "",
+                const char* programme = KGVORN_PROG) {
+    const std::string cmd = "cd '" + dossier.string() + "' && '" + programme + "' " + arguments +
                             " >console.out 2>erreur.out </dev/null";
     const int r = std::system(cmd.c_str());
     Resultat res{WIFEXITED(r) ? WEXITSTATUS(r) : -1, lire(dossier / "console.out"),
@@ -187,6 +190,21 @@ TEST(Capacite, NodesAndSpringsBeyondTheMatrixAreRefusedBeforeAnyFileIsWritten) {
                             std::to_string(2 * NBRNDS) + " (2 x nbrnds)\n");
     EXPECT_EQ(lire(d / "maillage.vorn"), ancien);
     EXPECT_EQ(lire(d / "kg.vorn"), ancien);
+}
+
+// The fast writer against the plain one (a stream insertion per piece, the matrix read
+// column by column) on a plate whose nonzero entries cross many buffer flushes.
+TEST(Ecriture, FastWriterWritesTheBytesOfThePlainStreamWriter) {
+    const fs::path rapide = scratch("ecriture_rapide"), simple = scratch("ecriture_simple");
+    ecrire(rapide / "maillage.msh", maillage_plaque());
+    ecrire(simple / "maillage.msh", maillage_plaque());
+    const Resultat r = lancer(rapide), s = lancer(simple, "", KGVORN_SIMPLE);
+    ASSERT_EQ(r.statut, 0);
+    ASSERT_EQ(s.statut, 0);
+    EXPECT_EQ(r.console, s.console);
+    const std::string a = lire(rapide / "kg.vorn"), b = lire(simple / "kg.vorn");
+    EXPECT_EQ(a.size(), 53991082u);
+    EXPECT_TRUE(a == b) << "kg.vorn differs from the plain writer's";
 }
 
 }  // namespace

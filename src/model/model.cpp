@@ -17,4 +17,5 @@ int64_t nbelts;
 long double k[ordre + 1][ordre + 1];
 uint32_t k_debut[ordre + 1];
 uint32_t k_fin[ordre + 1];
+uint32_t k_ressort[ordre + 1];
 uint64_t nds_bord;

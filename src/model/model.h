@@ -36,4 +36,6 @@ extern int64_t nbelts;                   // number of triangles stored
 extern long double k[ordre + 1][ordre + 1];   // global stiffness matrix, symmetric
 extern uint32_t k_debut[ordre + 1];           // row r of k is zero outside the columns
 extern uint32_t k_fin[ordre + 1];             //   k_debut[r] ... k_fin[r] (0 ... 0: all zero)
+extern uint32_t k_ressort[ordre + 1];         //   and column k_ressort[r], the coupling of a
+                                              //   support spring (0: none)
 extern uint64_t nds_bord;                     // nodes that received a support spring

@@ -50,10 +50,10 @@ void arreter(const std::string& message) {
 }
 
 // One file is open at a time (the triangle list is closed before the matrix is
-// written), so the buffer is shared. 1 MiB keeps the number of system calls low without
+// written), so the buffer is shared. 256 KiB keeps the system calls few without
 // weighing on a small run.
 namespace {
-constexpr std::size_t taille = std::size_t{1} << 20;
+constexpr std::size_t taille = std::size_t{1} << 18;
 char tampon[taille + marge];
 }  // namespace
 char* const sortie_seuil = tampon + taille;
@@ -84,14 +84,16 @@ void ouvrir(Sortie& s, const char* nom) {
 }
 
 void ecrire(Sortie& s, const char* octets, std::size_t n) {
-    while (n != 0) {
+    for (;;) {
+        // The lines put through `place` may already have filled the buffer past its size.
+        if (s.p >= tampon + taille) vider(s);
         const std::size_t libre = static_cast<std::size_t>(tampon + taille - s.p);
         const std::size_t m = n < libre ? n : libre;
         std::memcpy(s.p, octets, m);
         s.p += m;
         octets += m;
         n -= m;
-        if (n != 0) vider(s);
+        if (n == 0) return;
     }
 }
 

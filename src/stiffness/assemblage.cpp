@@ -10,14 +10,21 @@
 
 namespace {
 
-// Row r may now be non-zero in column c.
-void marquer(uint64_t r, uint64_t c) {
+// Row r may now be non-zero in columns bas ... haut. The cells that join the band are
+// written (with the zero they hold) before anything reads them: a first read of an
+// untouched page of the table would map it once for reading and fault again on the write.
+void marquer(uint64_t r, uint64_t bas, uint64_t haut) {
+    const uint32_t b = static_cast<uint32_t>(bas), h = static_cast<uint32_t>(haut);
     if (k_fin[r] == 0) {
-        k_debut[r] = k_fin[r] = static_cast<uint32_t>(c);
-    } else {
-        if (c < k_debut[r]) k_debut[r] = static_cast<uint32_t>(c);
-        if (c > k_fin[r]) k_fin[r] = static_cast<uint32_t>(c);
+        for (uint32_t c = b; c <= h; ++c) k[r][c] = 0;
+        k_debut[r] = b;
+        k_fin[r] = h;
+        return;
     }
+    for (uint32_t c = b; c < k_debut[r]; ++c) k[r][c] = 0;
+    for (uint32_t c = k_fin[r] + 1; c <= h; ++c) k[r][c] = 0;
+    if (b < k_debut[r]) k_debut[r] = b;
+    if (h > k_fin[r]) k_fin[r] = h;
 }
 
 void ajouter(uint64_t p, uint64_t q, long double terme) { k[p][q] = terme + k[p][q]; }
@@ -29,7 +36,8 @@ void vider_k() {
     for (int32_t r = 1; r <= ordre; ++r) {
         if (k_fin[r] == 0) continue;
         for (uint32_t c = k_debut[r]; c <= k_fin[r]; ++c) k[r][c] = 0;
-        k_debut[r] = k_fin[r] = 0;
+        k[r][k_ressort[r]] = 0;
+        k_debut[r] = k_fin[r] = k_ressort[r] = 0;
     }
 }
 
@@ -73,6 +81,10 @@ void assembler() {
         const uint64_t ux3 = 2 * n3 - 1, uy3 = 2 * n3;
         const long double d = A * 4;
 
+        const uint64_t bas = 2 * (n1 < n2 ? (n1 < n3 ? n1 : n3) : (n2 < n3 ? n2 : n3)) - 1;
+        const uint64_t haut = 2 * (n1 > n2 ? (n1 > n3 ? n1 : n3) : (n2 > n3 ? n2 : n3));
+        for (uint64_t r : {ux1, uy1, ux2, uy2, ux3, uy3}) marquer(r, bas, haut);
+
         // The upper triangle, in local order, of A B^T M B; products left to right.
         ajouter(ux1, ux1, (H1 * y23 * y23 + G * x32 * x32) / d);
         ajouter(ux1, uy1, (H2 * x32 * y23 + G * x32 * y23) / d);
@@ -115,13 +127,6 @@ void assembler() {
         copier(uy3, uy2);
         copier(uy3, ux3);
 
-        const uint64_t bas = 2 * (n1 < n2 ? (n1 < n3 ? n1 : n3) : (n2 < n3 ? n2 : n3)) - 1;
-        const uint64_t haut = 2 * (n1 > n2 ? (n1 > n3 ? n1 : n3) : (n2 > n3 ? n2 : n3));
-        for (uint64_t r : {ux1, uy1, ux2, uy2, ux3, uy3}) {
-            marquer(r, bas);
-            marquer(r, haut);
-        }
-
         // A NaN is not <= 0: it does not trigger the report.
         const long double e1 = k[ux1][ux1], e2 = k[uy1][uy1], e3 = k[ux2][ux2];
         const long double e4 = k[uy2][uy2], e5 = k[ux3][ux3], e6 = k[uy3][uy3];
@@ -140,14 +145,15 @@ void lier_bord() {
         if (y[i] != 0) continue;
         ++j;
         const uint64_t s = j + n, d = 2 * i;
+        // The coupling (s, d) lies far from both bands: it is kept apart from them.
+        marquer(s, s, s);
+        marquer(d, d, d);
+        k_ressort[s] = static_cast<uint32_t>(d);
+        k_ressort[d] = static_cast<uint32_t>(s);
         k[s][s] = k[s][s] + Kr;
         k[s][d] = k[s][d] - Kr;
         k[d][s] = k[s][d];
         k[d][d] = k[d][d] + Kr;
-        marquer(s, s);
-        marquer(s, d);
-        marquer(d, s);
-        marquer(d, d);
     }
     nds_bord = j - n;
     std::cout << "         TERMIN\xC9" "E\n";

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr std::size_t ligne_max = 32;   // "k[i][j]= 0\n" with i and j of up to 10 digits
-char modele[(ordre + 1) * ligne_max];   // all-zero column text for the current column width
+char modele[(ordre + 1) * ligne_max + 8];  // all-zero column text for the current width
 uint32_t ligne[ordre + 2];              // offset in modele of line i; ligne[rows + 1] = end
 uint32_t chiffres_j[ordre + 1];         // offset in modele of the column number of line i
 
@@ -38,31 +38,38 @@ void preparer(uint64_t lignes, int large) {
     ligne[lignes + 1] = static_cast<uint32_t>(p - modele);
 }
 
-// Rewrites the column number of every line; one fixed-size copy a line.
-template <int N>
-void numeroter(uint64_t lignes, const char* jt) {
-    for (uint64_t i = 1; i <= lignes; ++i) std::memcpy(modele + chiffres_j[i], jt, N);
-}
+// Rewrites the column number of every line. The column number and the "]= 0" that
+// follows it are the same on every line, so one 8-byte store a line does it whenever the
+// number has 3 to 8 digits.
 void numeroter(uint64_t lignes, const char* jt, int nj) {
-    switch (nj) {
-        case 1: return numeroter<1>(lignes, jt);
-        case 2: return numeroter<2>(lignes, jt);
-        case 3: return numeroter<3>(lignes, jt);
-        case 4: return numeroter<4>(lignes, jt);
-        case 5: return numeroter<5>(lignes, jt);
-        default:
-            for (uint64_t i = 1; i <= lignes; ++i) std::memcpy(modele + chiffres_j[i], jt, nj);
+    if (nj < 3 || nj > 8) {  // below 3 digits, 8 bytes would reach into the next line
+        for (uint64_t i = 1; i <= lignes; ++i) std::memcpy(modele + chiffres_j[i], jt, nj);
+        return;
     }
+    char huit[16];
+    std::memcpy(huit, jt, static_cast<std::size_t>(nj));
+    std::memcpy(huit + nj, "]= 0\n", 5);
+    uint64_t mot;
+    std::memcpy(&mot, huit, 8);
+    for (uint64_t i = 1; i <= lignes; ++i) std::memcpy(modele + chiffres_j[i], &mot, 8);
 }
 
-// The entries of a regular mesh repeat: the last text made for each of a few hundred
-// bit patterns is kept, so that most values are formatted once.
+// +0, the one value the ready text holds: all 80 bits clear (-0 has its sign bit set).
+bool zero(const long double& v) {
+    uint64_t m;
+    uint16_t e;
+    std::memcpy(&m, &v, 8);
+    std::memcpy(&e, reinterpret_cast<const char*>(&v) + 8, 2);
+    return (m | e) == 0;
+}
+
 struct Connu {
     unsigned char bits[10];
     int n;
     char texte[reel_max];
 };
-Connu connus[512];
+constexpr std::size_t nb_connus = 2048;
+Connu connus[nb_connus];
 
 int formater(char* p, long double v) {
     unsigned char bits[10];
@@ -71,7 +78,7 @@ int formater(char* p, long double v) {
     uint16_t e;
     std::memcpy(&m, bits, 8);
     std::memcpy(&e, bits + 8, 2);
-    Connu& c = connus[(m ^ (m >> 29) ^ (uint64_t{e} * 0x9E3779B1u)) % 512];
+    Connu& c = connus[(m ^ (m >> 29) ^ (uint64_t{e} * 0x9E3779B1u)) % nb_connus];
     if (c.n == 0 || std::memcmp(c.bits, bits, 10) != 0) {
         std::memcpy(c.bits, bits, 10);
         c.n = reel(c.texte, v);
@@ -98,12 +105,11 @@ void ecrire_kg() {
 
         // k is symmetric by construction (every mirror copy and every spring coupling
         // copies the stored value), so column j is read as row j, in memory order, and
-        // only where that row may be non-zero.
+        // only where that row may be non-zero: its band and its spring coupling.
         uint32_t fait = 0;  // offset in modele of the first line not yet written
-        const uint64_t fin = k_fin[j] < lignes ? k_fin[j] : lignes;
-        for (uint64_t i = k_debut[j] > 0 ? k_debut[j] : 1; i <= fin; ++i) {
-            const long double v = k[j][i];
-            if (v == 0 && !std::signbit(v)) continue;  // the ready text says 0 already
+        const auto sortir = [&](uint64_t i) {
+            const long double& v = k[j][i];
+            if (i > lignes || zero(v)) return;  // the ready text says 0 already
             ecrire(s, modele + fait, ligne[i] - fait);
             char* p = place(s);
             const std::size_t tete = ligne[i + 1] - ligne[i] - 2;  // the line up to "0\n"
@@ -113,7 +119,12 @@ void ecrire_kg() {
             *p++ = '\n';
             s.p = p;
             fait = ligne[i + 1];
-        }
+        };
+        const uint64_t debut = k_debut[j] > 0 ? k_debut[j] : 1, fin = k_fin[j];
+        const uint64_t ressort = k_ressort[j];
+        if (ressort != 0 && ressort < debut) sortir(ressort);
+        for (uint64_t i = debut; i <= fin; ++i) sortir(i);
+        if (ressort > fin) sortir(ressort);
         ecrire(s, modele + fait, ligne[lignes + 1] - fait);
         ecrire(s, "\n", 1);
     }

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Times the whole program on the two benchmark meshes, side by side in one run, against
+# dd writing as many bytes into the same folder and against the plain stream writer of
+# the same matrix; prints best and median wall times, peak memory and the ratios.
+#   bash bench/run.sh [repetitions]        (default 5; needs GNU time: apt-get install time)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rep=${1:-5}
+[ -x /usr/bin/time ] || { echo "bench/run.sh needs GNU time (apt-get install time)" >&2; exit 1; }
+cmake -S . -B build -DKGVORN_BENCH=ON >/dev/null
+cmake --build build -j "$(nproc)" --target kgvorn kgvorn_simple maillages >/dev/null
+top=$PWD
+work=$top/build/bench-run
+rm -rf "$work" && mkdir -p "$work"
+
+# One timed command: prints "microseconds peak-KB".
+mesure() {
+  local t0 t1
+  t0=$(date +%s%N)
+  /usr/bin/time -f "%M" -o "$work/rss" "$@" >/dev/null 2>&1
+  t1=$(date +%s%N)
+  echo "$(( (t1 - t0) / 1000 )) $(cat "$work/rss")"
+}
+stats() {  # microsecond samples on stdin -> "best median" in seconds
+  sort -n | awk '{a[NR]=$1} END {printf "%.3f %.3f\n", a[1]/1e6, a[int((NR+1)/2)]/1e6}'
+}
+
+mkdir -p "$work/carre"
+cp examples/carre/maillage.msh "$work/carre/"
+(cd "$work/carre" && mesure "$top/build/kgvorn") > "$work/carre.txt"
+echo "unit square: peak memory $(cut -d' ' -f2 "$work/carre.txt") KB"
+
+for m in pleine plaque; do
+  d=$work/$m
+  mkdir -p "$d"
+  cd "$d"
+  "$top/build/bench/maillages" "$m" > maillage.msh
+  "$top/build/kgvorn" > /dev/null
+  taille=$(stat -c %s kg.vorn)
+  somme=$(md5sum < kg.vorn)
+  : > prog.txt; : > dd.txt; : > simple.txt
+  for ((r = 1; r <= rep; r++)); do
+    mesure "$top/build/kgvorn" >> prog.txt
+    mesure dd if=/dev/zero of=dd.out bs=1M count="$taille" iflag=count_bytes status=none >> dd.txt
+    mesure "$top/build/bench/kgvorn_simple" >> simple.txt
+  done
+  [ "$(md5sum < kg.vorn)" = "$somme" ] || { echo "$m: the plain writer wrote other bytes" >&2; exit 1; }
+  "$top/build/kgvorn" > /dev/null
+  read -r pb pm < <(cut -d' ' -f1 prog.txt | stats)
+  read -r db dm < <(cut -d' ' -f1 dd.txt | stats)
+  read -r sb sm < <(cut -d' ' -f1 simple.txt | stats)
+  rss=$(cut -d' ' -f2 prog.txt | sort -n | tail -1)
+  lignes=$(wc -l < kg.vorn)
+  echo
+  echo "$m: kg.vorn $taille bytes, $lignes lines; $rep runs each, best / median seconds"
+  echo "  program       $pb / $pm   peak memory $rss KB"
+  echo "  dd            $db / $dm"
+  echo "  plain writer  $sb / $sm"
+  awk -v p="$pm" -v d="$dm" -v s="$sm" -v pb="$pb" -v db="$db" -v sb="$sb" 'BEGIN {
+    printf "  program / dd           %.2f (median)  %.2f (best)   goal <= 1.5\n", p / d, pb / db
+    printf "  plain writer / program %.1f (median)  %.1f (best)   goal >= 20\n", s / p, sb / pb }'
+  cd "$top"
+done

@@ -13,9 +13,11 @@ top=$PWD
 work=$top/build/bench-run
 rm -rf "$work" && mkdir -p "$work"
 
-# One timed command: prints "microseconds peak-KB".
+# One timed command: prints "microseconds peak-KB". Each starts with no dirty pages
+# pending, so that none pays for the writeback of the one before.
 mesure() {
   local t0 t1
+  sync
   t0=$(date +%s%N)
   /usr/bin/time -f "%M" -o "$work/rss" "$@" >/dev/null 2>&1
   t1=$(date +%s%N)

@@ -14,7 +14,7 @@ int64_t nbelts;
 
 // Static storage: the pages are zero until written, so a small mesh touches only the
 // few rows it uses of the 3800 x 3800 table.
-long double k[ordre + 1][ordre + 1];
+Table_k table_k;
 uint32_t k_debut[ordre + 1];
 uint32_t k_fin[ordre + 1];
 uint32_t k_ressort[ordre + 1];

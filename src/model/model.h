@@ -33,9 +33,21 @@ extern uint64_t elt[nbrelts + 1][4];     // [running index, node 1, node 2, node
 extern int64_t nbelts;                   // number of triangles stored
 
 // Written by the stiffness phase.
-extern long double k[ordre + 1][ordre + 1];   // global stiffness matrix, symmetric
+// The global stiffness matrix k[r][c], r and c in 1 ... ordre, symmetric. Its rows are
+// padded so that every diagonal entry k[r][r] stands in the middle of a memory page: the
+// band of a mesh numbered with care (up to 64 nodes either side) then lies in one page a
+// row, and a run touches one page for each row it uses.
+constexpr int32_t ligne_k = ordre + 1 + (255 - (ordre + 1) % 256 + 256) % 256;
+struct alignas(4096) Table_k {
+    char decalage[2048];
+    long double t[ordre + 1][ligne_k];
+};
+extern Table_k table_k;
+inline long double (&k)[ordre + 1][ligne_k] = table_k.t;
 extern uint32_t k_debut[ordre + 1];           // row r of k is zero outside the columns
 extern uint32_t k_fin[ordre + 1];             //   k_debut[r] ... k_fin[r] (0 ... 0: all zero)
 extern uint32_t k_ressort[ordre + 1];         //   and column k_ressort[r], the coupling of a
                                               //   support spring (0: none)
 extern uint64_t nds_bord;                     // nodes that received a support spring
+
+static_assert((ligne_k + 1) * sizeof(long double) % 4096 == 0, "diagonals one page apart");

@@ -1,0 +1,13 @@
+// Rectangular plate 200 x 100, bottom edge on y = 0.
+h = 25;
+Point(1) = {0, 0, 0, h};
+Point(2) = {200, 0, 0, h};
+Point(3) = {200, 100, 0, h};
+Point(4) = {0, 100, 0, h};
+Line(1) = {1, 2};
+Line(2) = {2, 3};
+Line(3) = {3, 4};
+Line(4) = {4, 1};
+Curve Loop(1) = {1, 2, 3, 4};
+Plane Surface(1) = {1};
+Physical Surface("plaque") = {1};

@@ -42,7 +42,7 @@ void sauter_ligne(Curseur& c) {
     c.pos = n == std::string_view::npos ? c.t.size() : n + 1;
 }
 
-// "« tok »" as it may safely be shown: long tokens cut, control bytes replaced.
+// The token between guillemets, as it may safely be shown: long tokens cut, control bytes replaced.
 std::string montrer(std::string_view tok) {
     if (tok.empty()) return "la fin du fichier";
     std::string s = "\xAB ";

@@ -167,7 +167,9 @@ TEST_P(Gmsh, EveryNodeOnYZeroAndNoOtherGetsItsSpring) {
         EXPECT_EQ(k[s][d], -2e12L) << "node " << i;
         EXPECT_EQ(k[d][s], -2e12L) << "node " << i;
         for (uint64_t j = 1; j <= 2 * n + nds_bord; ++j) {
-            if (j != s && j != d) EXPECT_EQ(k[s][j], 0.0L) << "spring " << s << ", column " << j;
+            if (j != s && j != d) {
+                EXPECT_EQ(k[s][j], 0.0L) << "spring " << s << ", column " << j;
+            }
         }
     }
     EXPECT_EQ(m, nds_bord);

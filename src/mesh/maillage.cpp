@@ -17,10 +17,20 @@ std::string charger(const char* nom) {
     std::FILE* f = std::fopen(nom, "rb");
     if (f == nullptr)
         arreter(std::string("Erreur : impossible de lire ") + nom + " : " + std::strerror(errno));
+    // A mesh within the tables' capacity takes well under a megabyte; the cap keeps a
+    // file that never ends (a device, a pipe) from filling the memory.
+    constexpr std::size_t plafond = std::size_t{64} << 20;
     std::string texte;
     char bloc[1 << 16];
     std::size_t n;
-    while ((n = std::fread(bloc, 1, sizeof bloc, f)) != 0) texte.append(bloc, n);
+    while ((n = std::fread(bloc, 1, sizeof bloc, f)) != 0) {
+        texte.append(bloc, n);
+        if (texte.size() > plafond) {
+            std::fclose(f);
+            arreter(std::string("Erreur : ") + nom +
+                    " d\xE9passe 64 Mo, ce n'est pas un maillage que ce programme peut lire");
+        }
+    }
     const int err = errno;
     const bool rate = std::ferror(f) != 0;
     std::fclose(f);

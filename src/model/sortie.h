@@ -27,6 +27,7 @@ int entier(char* p, uint64_t v);
 // are free at `p`; a write that fails ends the run with the file's name and the system's
 // reason, and leaves the file empty rather than half-written.
 constexpr std::size_t marge = 256;
+extern char* const sortie_seuil;  // past it, `place` empties the buffer first
 struct Sortie {
     std::FILE* f;
     const char* nom;
@@ -36,7 +37,6 @@ void ouvrir(Sortie& s, const char* nom);
 void ecrire(Sortie& s, const char* octets, std::size_t n);
 void vider(Sortie& s);
 inline char* place(Sortie& s) {
-    extern char* const sortie_seuil;
     if (s.p > sortie_seuil) vider(s);
     return s.p;
 }

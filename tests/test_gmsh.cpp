@@ -89,6 +89,22 @@ std::vector<std::vector<long double>> rigides(uint64_t ordre_utile) {
     return m;
 }
 
+// Every row of K u is zero, for each motion u, up to the relative error `erreur` of the
+// terms K_ij u_j it sums.
+template <class Matrice>
+void sans_energie(Matrice K, const std::vector<std::vector<long double>>& modes, uint64_t n,
+                  long double erreur) {
+    for (std::size_t m = 0; m < modes.size(); ++m)
+        for (uint64_t i = 1; i <= n; ++i) {
+            long double r = 0, echelle = 0;
+            for (uint64_t j = 1; j <= n; ++j) {
+                r += K(i, j) * modes[m][j];
+                echelle += std::fabs(K(i, j) * modes[m][j]);
+            }
+            ASSERT_LE(std::fabs(r), erreur * echelle + 1e-300L) << "mode " << m << ", row " << i;
+        }
+}
+
 class Gmsh : public testing::TestWithParam<std::string> {
   protected:
     std::string texte() const { return lire(fs::path(KGVORN_GMSH_DIR) / (GetParam() + ".msh")); }
@@ -106,15 +122,7 @@ TEST_P(Gmsh, RigidBodyMotionsStoreNoEnergyWithoutTheSprings) {
     assembler_en_silence(texte(), false);
     const uint64_t n = 2 * static_cast<uint64_t>(nbnds);
     const auto modes = rigides(n);
-    for (std::size_t m = 0; m < modes.size(); ++m)
-        for (uint64_t i = 1; i <= n; ++i) {
-            long double r = 0, echelle = 0;
-            for (uint64_t j = 1; j <= n; ++j) {
-                r += k[i][j] * modes[m][j];
-                echelle += std::fabs(k[i][j] * modes[m][j]);
-            }
-            ASSERT_LE(std::fabs(r), 1e-12L * echelle + 1e-300L) << "mode " << m << ", row " << i;
-        }
+    sans_energie([](uint64_t i, uint64_t j) { return k[i][j]; }, modes, n, 1e-12L);
 }
 
 TEST_P(Gmsh, UniformStrainStoresTheEnergyOfThePlateArea) {
@@ -240,15 +248,7 @@ TEST_P(Gmsh, WrittenMatrixAgreesWithTheConsoleAndThePhysics) {
             ++s;
             for (auto& m : modes) m[s] = m[2 * i];
         }
-    for (std::size_t m = 0; m < modes.size(); ++m)
-        for (uint64_t i = 1; i <= rangs; ++i) {
-            long double r = 0, echelle = 0;
-            for (uint64_t j = 1; j <= rangs; ++j) {
-                r += v[i][j] * modes[m][j];
-                echelle += std::fabs(v[i][j] * modes[m][j]);
-            }
-            ASSERT_LE(std::fabs(r), 5.01e-6L * echelle + 1e-300L) << "mode " << m << ", row " << i;
-        }
+    sans_energie([&](uint64_t i, uint64_t j) { return v[i][j]; }, modes, rangs, 5.01e-6L);
     fs::remove_all(d);
 }
 

@@ -192,6 +192,25 @@ TEST(Capacite, NodesAndSpringsBeyondTheMatrixAreRefusedBeforeAnyFileIsWritten) {
     EXPECT_EQ(lire(d / "kg.vorn"), ancien);
 }
 
+TEST(Capacite, MoreTrianglesThanTheTableHoldsAreRefusedBeforeAnyFileIsWritten) {
+    const fs::path d = scratch("capacite_triangles");
+    std::string t = "$NOD\n3\n1 0 0 0\n2 1 0 0\n3 0 1 0\n$ENDNOD\n$ELM\n" +
+                    std::to_string(NBRELTS + 1) + "\n";
+    for (int i = 1; i <= NBRELTS + 1; ++i) t += std::to_string(i) + " 2 1 1 3 1 2 3\n";
+    ecrire(d / "maillage.msh", t + "$ENDELM\n");
+    ecrire(d / "maillage.vorn", ancien);
+    ecrire(d / "kg.vorn", ancien);
+    const Resultat r = lancer(d);
+    EXPECT_EQ(r.statut, 1);
+    EXPECT_EQ(r.console, "\nnombre de nds est                                           3\n");
+    const std::string n = std::to_string(NBRELTS);
+    EXPECT_EQ(r.erreur, "Erreur dans maillage.msh, ligne " + std::to_string(NBRELTS + 9) +
+                            " : plus de " + n + " triangles, la table en contient au plus " + n +
+                            " (nbrelts)\n");
+    EXPECT_EQ(lire(d / "maillage.vorn"), ancien);
+    EXPECT_EQ(lire(d / "kg.vorn"), ancien);
+}
+
 // The fast writer against the plain one (a stream insertion per piece, the matrix read
 // column by column) on a plate whose nonzero entries cross many buffer flushes.
 TEST(Ecriture, FastWriterWritesTheBytesOfThePlainStreamWriter) {

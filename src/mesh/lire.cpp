@@ -42,17 +42,20 @@ void sauter_ligne(Curseur& c) {
     c.pos = n == std::string_view::npos ? c.t.size() : n + 1;
 }
 
-// The token between guillemets, as it may safely be shown: long tokens cut, control bytes replaced.
-std::string montrer(std::string_view tok) {
-    if (tok.empty()) return "la fin du fichier";
-    std::string s = "\xAB ";
+// A token as it may safely be shown: long tokens cut, control bytes replaced.
+std::string propre(std::string_view tok) {
+    std::string s;
     const std::size_t n = tok.size() > 40 ? 40 : tok.size();
     for (std::size_t i = 0; i < n; ++i) {
         const unsigned char b = static_cast<unsigned char>(tok[i]);
         s += (b < 0x20 || b == 0x7F) ? '?' : tok[i];
     }
-    if (tok.size() > n) s += "...";
-    return s + " \xBB";
+    return tok.size() > n ? s + "..." : s;
+}
+
+// The token between guillemets, or the end of the file.
+std::string montrer(std::string_view tok) {
+    return tok.empty() ? "la fin du fichier" : "\xAB " + propre(tok) + " \xBB";
 }
 
 // Decimal integer, optionally signed: the whole token must be one. A leading minus on
@@ -161,7 +164,7 @@ struct Lecteur {
         if (a == "$MeshFormat") {
             const std::string_view version = mot(c);
             c.debut = 0;
-            return refuser("ce fichier est au format Gmsh " + std::string(version.substr(0, 10)) +
+            return refuser("ce fichier est au format Gmsh " + propre(version) +
                            " (il commence par $MeshFormat) ; ce programme lit le format 1.0 : "
                            "enregistrez-le avec \xAB gmsh -2 -format msh1 \xBB");
         }

@@ -121,6 +121,16 @@ TEST_P(Cas, RunLeavesExactlyTheExpectedBytes) {
 INSTANTIATE_TEST_SUITE_P(, Cas, testing::ValuesIn(cas()),
                          [](const testing::TestParamInfo<std::string>& i) { return i.param; });
 
+TEST(Console, ReportThatCannotBeWrittenEndsWithStatusOne) {
+    const fs::path d = scratch("console_pleine");
+    fs::copy_file(fs::path(KGVORN_CAS) / "carre" / "maillage.msh", d / "maillage.msh");
+    const std::string cmd = "cd '" + d.string() + "' && '" KGVORN_PROG "' >/dev/full 2>erreur.out";
+    const int r = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(r) && WEXITSTATUS(r) == 1);
+    EXPECT_EQ(lire(d / "erreur.out"),
+              "Erreur : impossible d'\xE9" "crire le rapport sur la sortie standard\n");
+}
+
 // Meshes at the capacity are too large to keep as files: they are made here.
 
 std::string maillage_de_noeuds(int n, int sur_bord) {

@@ -2,10 +2,12 @@
 // holds "maillage.msh"; writes "maillage.vorn" and "kg.vorn" there and reports in French.
 // Arguments are ignored.
 #include "mesh.h"
+#include "sortie.h"
 #include "stiffness.h"
 
 int main() {
     lire_maillage();
     calc_kg();
+    verifier_console();
     return 0;
 }

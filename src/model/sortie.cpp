@@ -49,6 +49,11 @@ void arreter(const std::string& message) {
     std::exit(1);
 }
 
+void verifier_console() {
+    std::cout.flush();
+    if (!std::cout) arreter("Erreur : impossible d'\xE9" "crire le rapport sur la sortie standard");
+}
+
 // One file is open at a time (the triangle list is closed before the matrix is
 // written), so the buffer is shared. 256 KiB keeps the system calls few without
 // weighing on a small run.

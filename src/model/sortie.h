@@ -23,6 +23,10 @@ int entier(char* p, uint64_t v);
 // status 1. Every fatal condition of the run goes through here.
 [[noreturn]] void arreter(const std::string& message);
 
+// Ends the run the same way if the console report could not be written whole (standard
+// output on a full disk, say), so that a script never takes a lost report for a finished run.
+void verifier_console();
+
 // An output file written through one large buffer. After `place`, at least `marge` bytes
 // are free at `p`; a write that fails ends the run with the file's name and the system's
 // reason, and leaves the file empty rather than half-written.

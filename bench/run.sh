@@ -13,15 +13,20 @@ top=$PWD
 work=$top/build/bench-run
 rm -rf "$work" && mkdir -p "$work"
 
-# One timed command: prints "microseconds peak-KB". Each starts with no dirty pages
-# pending, so that none pays for the writeback of the one before.
+# Wall time of one command, in microseconds. Each starts with no dirty pages pending, so
+# that none pays for the writeback of the one before.
 mesure() {
   local t0 t1
   sync
   t0=$(date +%s%N)
-  /usr/bin/time -f "%M" -o "$work/rss" "$@" >/dev/null 2>&1
+  "$@" > /dev/null 2>&1
   t1=$(date +%s%N)
-  echo "$(( (t1 - t0) / 1000 )) $(cat "$work/rss")"
+  echo $(( (t1 - t0) / 1000 ))
+}
+# Peak resident memory of one command, in KB.
+memoire() {
+  /usr/bin/time -f "%M" -o "$work/rss" "$@" > /dev/null 2>&1
+  cat "$work/rss"
 }
 stats() {  # microsecond samples on stdin -> "best median" in seconds
   sort -n | awk '{a[NR]=$1} END {printf "%.3f %.3f\n", a[1]/1e6, a[int((NR+1)/2)]/1e6}'
@@ -29,8 +34,7 @@ stats() {  # microsecond samples on stdin -> "best median" in seconds
 
 mkdir -p "$work/carre"
 cp examples/carre/maillage.msh "$work/carre/"
-(cd "$work/carre" && mesure "$top/build/kgvorn") > "$work/carre.txt"
-echo "unit square: peak memory $(cut -d' ' -f2 "$work/carre.txt") KB"
+echo "unit square: peak memory $(cd "$work/carre" && memoire "$top/build/kgvorn") KB"
 
 for m in pleine plaque; do
   d=$work/$m
@@ -41,20 +45,22 @@ for m in pleine plaque; do
   taille=$(stat -c %s kg.vorn)
   somme=$(md5sum < kg.vorn)
   : > prog.txt; : > dd.txt; : > simple.txt
+  # The program and dd alternate; the slow plain writer runs after them, fewer times.
   for ((r = 1; r <= rep; r++)); do
     mesure "$top/build/kgvorn" >> prog.txt
     mesure dd if=/dev/zero of=dd.out bs=1M count="$taille" iflag=count_bytes status=none >> dd.txt
+  done
+  for ((r = 1; r <= (rep < 3 ? rep : 3); r++)); do
     mesure "$top/build/bench/kgvorn_simple" >> simple.txt
   done
   [ "$(md5sum < kg.vorn)" = "$somme" ] || { echo "$m: the plain writer wrote other bytes" >&2; exit 1; }
-  "$top/build/kgvorn" > /dev/null
-  read -r pb pm < <(cut -d' ' -f1 prog.txt | stats)
-  read -r db dm < <(cut -d' ' -f1 dd.txt | stats)
-  read -r sb sm < <(cut -d' ' -f1 simple.txt | stats)
-  rss=$(cut -d' ' -f2 prog.txt | sort -n | tail -1)
+  rss=$(memoire "$top/build/kgvorn")
+  read -r pb pm < <(stats < prog.txt)
+  read -r db dm < <(stats < dd.txt)
+  read -r sb sm < <(stats < simple.txt)
   lignes=$(wc -l < kg.vorn)
   echo
-  echo "$m: kg.vorn $taille bytes, $lignes lines; $rep runs each, best / median seconds"
+  echo "$m: kg.vorn $taille bytes, $lignes lines; best / median seconds of $rep runs (plain writer: $(wc -l < simple.txt))"
   echo "  program       $pb / $pm   peak memory $rss KB"
   echo "  dd            $db / $dm"
   echo "  plain writer  $sb / $sm"

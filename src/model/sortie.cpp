@@ -55,10 +55,11 @@ void verifier_console() {
 }
 
 // One file is open at a time (the triangle list is closed before the matrix is
-// written), so the buffer is shared. 256 KiB keeps the system calls few without
-// weighing on a small run.
+// written), so the buffer is shared. Writes of 1 MiB cost the system least per byte
+// here (smaller ones cost more, larger ones no less); a small run touches only the
+// first pages of the buffer.
 namespace {
-constexpr std::size_t taille = std::size_t{1} << 18;
+constexpr std::size_t taille = std::size_t{1} << 20;
 char tampon[taille + marge];
 }  // namespace
 char* const sortie_seuil = tampon + taille;

@@ -2,7 +2,6 @@
 // the matrix the program builds must obey the physics of the plate, in full precision in
 // the tables and as written to kg.vorn, and the console must count what the files hold.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "commun.h"
 #include "mesh.h"
 #include "model.h"
 #include "stiffness.h"
@@ -22,12 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string lire(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using commun::lire;
 
 std::vector<std::string> maillages() {
     std::vector<std::string> v;
@@ -187,17 +182,14 @@ TEST_P(Gmsh, EveryNodeOnYZeroAndNoOtherGetsItsSpring) {
 // The whole program on the mesh: counts on the console agree with the files, and the
 // printed matrix is symmetric and still free in the rigid-body motions.
 TEST_P(Gmsh, WrittenMatrixAgreesWithTheConsoleAndThePhysics) {
-    const fs::path d = fs::path(KGVORN_SCRATCH) / ("gmsh_" + GetParam());
-    fs::remove_all(d);
-    fs::create_directories(d);
+    const fs::path d = commun::scratch("gmsh_" + GetParam());
     const std::string t = texte();
-    { std::ofstream(d / "maillage.msh", std::ios::binary) << t; }
-    const std::string cmd = "cd '" + d.string() + "' && '" KGVORN_PROG "' >console 2>erreur";
-    const int r = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(r) && WEXITSTATUS(r) == 0) << lire(d / "erreur");
+    commun::ecrire(d / "maillage.msh", t);
+    const commun::Resultat r = commun::lancer(d);
+    ASSERT_EQ(r.statut, 0) << r.erreur;
 
     const Compte c = compter(t);
-    const std::string console = lire(d / "console");
+    const std::string& console = r.console;
     const auto nombre_apres = [&](const std::string& titre, std::size_t depuis = 0) {
         const std::size_t p = console.find(titre, depuis);
         return p == std::string::npos ? -1L : std::atol(console.c_str() + p + titre.size());
@@ -262,9 +254,7 @@ TEST(GmshInstalle, RegeneratedMeshesReadWithTheSameCounts) {
 #ifndef KGVORN_GMSH
     GTEST_SKIP() << "gmsh is not installed";
 #else
-    const fs::path d = fs::path(KGVORN_SCRATCH) / "gmsh_refait";
-    fs::remove_all(d);
-    fs::create_directories(d);
+    const fs::path d = commun::scratch("gmsh_refait");
     const std::string cmd = "PATH=\"$(dirname '" KGVORN_GMSH "'):$PATH\" bash '" KGVORN_GMSH_DIR
                             "/refaire.sh' '" + d.string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

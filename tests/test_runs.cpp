@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "commun.h"
 #include "maillages.h"
 
 namespace fs = std::filesystem;
@@ -29,41 +30,11 @@ namespace {
 
 const std::string ancien = "ancien\n";  // what an earlier run left in each output file
 
-std::string lire(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void ecrire(const fs::path& p, const std::string& texte) {
-    std::ofstream f(p, std::ios::binary);
-    f << texte;
-}
-
-struct Resultat {
-    int statut;
-    std::string console, erreur;
-};
-
-Resultat lancer(const fs::path& dossier, const std::string& arguments = "",
-                const char* programme = KGVORN_PROG) {
-    const std::string cmd = "cd '" + dossier.string() + "' && '" + programme + "' " + arguments +
-                            " >console.out 2>erreur.out </dev/null";
-    const int r = std::system(cmd.c_str());
-    Resultat res{WIFEXITED(r) ? WEXITSTATUS(r) : -1, lire(dossier / "console.out"),
-                 lire(dossier / "erreur.out")};
-    fs::remove(dossier / "console.out");
-    fs::remove(dossier / "erreur.out");
-    return res;
-}
-
-fs::path scratch(const std::string& nom) {
-    const fs::path d = fs::path(KGVORN_SCRATCH) / nom;
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d;
-}
+using commun::ecrire;
+using commun::lancer;
+using commun::lire;
+using commun::Resultat;
+using commun::scratch;
 
 std::vector<std::string> cas() {
     std::vector<std::string> v;

@@ -54,33 +54,40 @@ void numeroter(uint64_t lignes, const char* jt, int nj) {
     for (uint64_t i = 1; i <= lignes; ++i) std::memcpy(modele + chiffres_j[i], &mot, 8);
 }
 
-// +0, the one value the ready text holds: all 80 bits clear (-0 has its sign bit set).
-bool zero(const long double& v) {
-    uint64_t m;
-    uint16_t e;
-    std::memcpy(&m, &v, 8);
-    std::memcpy(&e, reinterpret_cast<const char*>(&v) + 8, 2);
-    return (m | e) == 0;
+// The 80 significant bits of an x87 value (the rest of its 16 bytes is padding).
+struct Motif {
+    uint64_t m;  // significand
+    uint16_t e;  // sign and exponent
+};
+Motif motif(const long double& v) {
+    Motif b;
+    std::memcpy(&b.m, &v, 8);
+    std::memcpy(&b.e, reinterpret_cast<const char*>(&v) + 8, 2);
+    return b;
 }
 
+// +0, the one value the ready text holds: all 80 bits clear (-0 has its sign bit set).
+bool zero(const long double& v) {
+    const Motif b = motif(v);
+    return (b.m | b.e) == 0;
+}
+
+// The entries of a regular mesh repeat, and every entry off the diagonal comes twice (k is
+// symmetric): the last text made for each of a couple of thousand bit patterns is kept, so
+// that most values are formatted once.
 struct Connu {
-    unsigned char bits[10];
-    int n;
+    Motif b;
+    int n;  // 0: empty
     char texte[reel_max];
 };
 constexpr std::size_t nb_connus = 2048;
 Connu connus[nb_connus];
 
 int formater(char* p, long double v) {
-    unsigned char bits[10];
-    std::memcpy(bits, &v, 10);  // the 80 significant bits of the x87 format
-    uint64_t m;
-    uint16_t e;
-    std::memcpy(&m, bits, 8);
-    std::memcpy(&e, bits + 8, 2);
-    Connu& c = connus[(m ^ (m >> 29) ^ (uint64_t{e} * 0x9E3779B1u)) % nb_connus];
-    if (c.n == 0 || std::memcmp(c.bits, bits, 10) != 0) {
-        std::memcpy(c.bits, bits, 10);
+    const Motif b = motif(v);
+    Connu& c = connus[(b.m ^ (b.m >> 29) ^ (uint64_t{b.e} * 0x9E3779B1u)) % nb_connus];
+    if (c.n == 0 || c.b.m != b.m || c.b.e != b.e) {
+        c.b = b;
         c.n = reel(c.texte, v);
     }
     std::memcpy(p, c.texte, sizeof c.texte);
@@ -120,7 +127,8 @@ void ecrire_kg() {
             s.p = p;
             fait = ligne[i + 1];
         };
-        const uint64_t debut = k_debut[j] > 0 ? k_debut[j] : 1, fin = k_fin[j];
+        const uint64_t debut = k_debut[j] > 0 ? k_debut[j] : 1;
+        const uint64_t fin = k_fin[j] < lignes ? k_fin[j] : lignes;
         const uint64_t ressort = k_ressort[j];
         if (ressort != 0 && ressort < debut) sortir(ressort);
         for (uint64_t i = debut; i <= fin; ++i) sortir(i);

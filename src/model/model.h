@@ -4,6 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+
+static_assert(std::numeric_limits<long double>::digits == 64 &&
+                  std::numeric_limits<long double>::max_exponent == 16384,
+              "kgvorn needs the x87 80-bit extended long double");
 
 #ifndef NBRNDS
 #define NBRNDS 1900

@@ -8,11 +8,20 @@
 // line, what to set up first:
 //     dossier NAME          NAME is a directory
 //     lien NAME TARGET      NAME is a symbolic link to TARGET
+//     fifo NAME             NAME is a named pipe
+//     creux NAME SIZE       NAME is a file of SIZE zero bytes (sparse: nothing is written)
+//     deplacer NAME NEW     NAME (the case's maillage.msh, say) is renamed NEW
 //     arguments A B ...     command-line arguments
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +73,11 @@ TEST_P(Cas, RunLeavesExactlyTheExpectedBytes) {
             arguments = ligne.substr(10);
             continue;
         }
+        if (quoi == "deplacer") {
+            l >> cible;
+            fs::rename(d / nom, d / cible);
+            continue;
+        }
         fs::remove_all(d / nom);
         prepares.insert(nom);
         if (quoi == "dossier") {
@@ -71,6 +85,13 @@ TEST_P(Cas, RunLeavesExactlyTheExpectedBytes) {
         } else if (quoi == "lien") {
             l >> cible;
             fs::create_symlink(cible, d / nom);
+        } else if (quoi == "fifo") {
+            ASSERT_EQ(mkfifo((d / nom).c_str(), 0644), 0) << ligne;
+        } else if (quoi == "creux") {
+            std::uintmax_t taille = 0;
+            l >> taille;
+            ecrire(d / nom, "");
+            fs::resize_file(d / nom, taille);
         } else {
             FAIL() << "unknown set-up line: " << ligne;
         }
@@ -102,57 +123,137 @@ TEST(Console, ReportThatCannotBeWrittenEndsWithStatusOne) {
               "Erreur : impossible d'\xE9" "crire le rapport sur la sortie standard\n");
 }
 
-// Meshes at the capacity are too large to keep as files: they are made here.
+// A run as a user's shell starts it: SIGPIPE and SIGXFSZ at their default actions, standard
+// error on erreur.out, standard output on console.out or, with `sans_lecteur`, on a pipe
+// whose reader has already gone, and the files it writes limited to `plafond` bytes (0: no
+// limit). A death by signal N gives the status -N.
+Resultat lancer_nu(const fs::path& dossier, bool sans_lecteur, rlim_t plafond = 0) {
+    int tube[2] = {-1, -1};
+    if (sans_lecteur) {
+        if (pipe(tube) != 0) return {-1000, "", "pipe"};
+        close(tube[0]);
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGPIPE, SIG_DFL);
+        std::signal(SIGXFSZ, SIG_DFL);
+        if (chdir(dossier.c_str()) != 0) _exit(127);
+        const int entree = open("/dev/null", O_RDONLY);
+        const int sortie = sans_lecteur ? tube[1] : open("console.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int erreur = open("erreur.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (entree < 0 || sortie < 0 || erreur < 0) _exit(127);
+        dup2(entree, 0);
+        dup2(sortie, 1);
+        dup2(erreur, 2);
+        if (plafond != 0) {
+            const rlimit r{plafond, plafond};
+            if (setrlimit(RLIMIT_FSIZE, &r) != 0) _exit(127);
+        }
+        execl(KGVORN_PROG, KGVORN_PROG, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (sans_lecteur) close(tube[1]);
+    int w = 0;
+    if (pid < 0 || waitpid(pid, &w, 0) != pid) return {-1000, "", "fork"};
+    Resultat res{WIFEXITED(w) ? WEXITSTATUS(w) : WIFSIGNALED(w) ? -WTERMSIG(w) : -1000,
+                 lire(dossier / "console.out"), lire(dossier / "erreur.out")};
+    fs::remove(dossier / "console.out");
+    fs::remove(dossier / "erreur.out");
+    return res;
+}
 
+TEST(Signaux, RefusalReachesStandardErrorWhenStandardOutputHasNoReader) {
+    const fs::path d = scratch("tube_refus");
+    const fs::path src = fs::path(KGVORN_CAS) / "noeud_hors_compte";
+    fs::copy_file(src / "maillage.msh", d / "maillage.msh");
+    ecrire(d / "maillage.vorn", ancien);
+    ecrire(d / "kg.vorn", ancien);
+    const Resultat r = lancer_nu(d, true);
+    EXPECT_EQ(r.statut, 1);
+    EXPECT_EQ(r.erreur, lire(src / "erreur"));
+    EXPECT_EQ(lire(d / "maillage.vorn"), ancien);
+    EXPECT_EQ(lire(d / "kg.vorn"), ancien);
+}
+
+TEST(Signaux, ReportLostOnAPipeWithNoReaderEndsWithStatusOne) {
+    const fs::path d = scratch("tube_rapport");
+    fs::copy_file(fs::path(KGVORN_CAS) / "carre" / "maillage.msh", d / "maillage.msh");
+    const Resultat r = lancer_nu(d, true);
+    EXPECT_EQ(r.statut, 1);
+    EXPECT_EQ(r.erreur, "Erreur : impossible d'\xE9" "crire le rapport sur la sortie standard\n");
+}
+
+TEST(Signaux, MatrixBeyondTheFileSizeLimitIsLeftEmptyWithStatusOne) {
+    const fs::path d = scratch("ulimit_kg");
+    ecrire(d / "maillage.msh", maillage_plaque());  // kg.vorn of 54 MB
+    const Resultat r = lancer_nu(d, false, rlim_t{1} << 20);
+    EXPECT_EQ(r.statut, 1);
+    EXPECT_EQ(r.erreur, "Erreur : impossible d'\xE9" "crire kg.vorn : File too large\n");
+    EXPECT_EQ(fs::file_size(d / "kg.vorn"), 0u);
+    const std::string fin = "nbre de nds du bord = 30\n\n";  // the whole report: no diagonal is reported
+    EXPECT_EQ(r.console.substr(r.console.size() - std::min(r.console.size(), fin.size())), fin);
+}
+
+// Meshes at the capacity are too large to keep as files: they are made here. Node i stands
+// at x = i on a zigzag, y = 2 for odd i and 1 for even i (y = 0 for the first `sur_bord`
+// nodes), and triangles (i, i + 1, i + 2) for odd i, and a last one for an even n, join
+// every node to the next: the matrix has entries from its first row to its last.
 std::string maillage_de_noeuds(int n, int sur_bord) {
     std::string t = "$NOD\n" + std::to_string(n) + "\n";
     for (int i = 1; i <= n; ++i)
-        t += std::to_string(i) + " " + std::to_string(i) + " " + (i <= sur_bord ? "0" : "1") +
-             " 0\n";
-    return t + "$ENDNOD\n$ELM\n0\n$ENDELM\n";
-}
-
-// The whole expected console of a mesh of n nodes on y = 1, in no triangle, x = 1 ... n.
-std::string console_sans_triangle(int n) {
-    std::string c = "\nnombre de nds est                                           " +
-                    std::to_string(n) +
-                    "\n\nLecture et ecriture des donn\xE9" "es                            TERMIN\xC9" "E\n"
-                    "\nnombre de nds est             " + std::to_string(n) +
-                    "\n\nnombre des \xE9l\xE9ments est                                     0\n"
-                    "\nla plaque est r\xE9" "ctangulaire,     X_max = " + std::to_string(n) +
-                    " et Y_max =1\n\n"
-                    "G  = 7.35294e+10\nH1 = 2.29779e+11\nH2 = 8.27206e+10"
-                    "\nInitialisation \xE0 0 de la matrice de rigidit\xE9 k             TERMIN\xC9" "E\n\n"
-                    "Remplissage et assemblage  de la mat de rigidit\xE9 k         TERMIN\xC9" "E\n"
-                    "nbre de nds du bord = 0\n\n";
-    for (int i = 1; i <= 2 * n; ++i)
-        c += "erreur k[" + std::to_string(i) + "][" + std::to_string(i) + "] = 0\n";
-    return c;
+        t += std::to_string(i) + " " + std::to_string(i) + " " +
+             (i <= sur_bord ? "0" : i % 2 == 1 ? "2" : "1") + " 0\n";
+    std::string e;
+    int m = 0;
+    const auto triangle = [&](int a) {
+        e += std::to_string(++m) + " 2 1 1 3 " + std::to_string(a) + " " + std::to_string(a + 1) +
+             " " + std::to_string(a + 2) + "\n";
+    };
+    for (int a = 1; a + 2 <= n; a += 2) triangle(a);
+    if (n % 2 == 0) triangle(n - 2);
+    return t + "$ENDNOD\n$ELM\n" + std::to_string(m) + "\n" + e + "$ENDELM\n";
 }
 
 TEST(Capacite, MeshOfExactlyNbrndsNodesIsReadAndItsWholeMatrixWritten) {
-    const fs::path d = scratch("capacite_pleine");
+    static_assert(NBRNDS % 2 == 0 && NBRNDS / 2 <= NBRELTS, "the zigzag mesh fits the tables");
+    const fs::path d = scratch("capacite_pleine"), simple = scratch("capacite_simple");
     ecrire(d / "maillage.msh", maillage_de_noeuds(NBRNDS, 0));
+    ecrire(simple / "maillage.msh", maillage_de_noeuds(NBRNDS, 0));
     const Resultat r = lancer(d);
     ASSERT_EQ(r.statut, 0) << r.erreur;
-    EXPECT_EQ(r.console, console_sans_triangle(NBRNDS));
+    const std::string n = std::to_string(NBRNDS), m = std::to_string(NBRNDS / 2);
+    EXPECT_EQ(r.console,
+              "\nnombre de nds est                                           " + n +
+                  "\n\nLecture et ecriture des donn\xE9" "es                            TERMIN\xC9" "E\n"
+                  "\nnombre de nds est             " + n +
+                  "\n\nnombre des \xE9l\xE9ments est                                     " + m +
+                  "\n\nla plaque est r\xE9" "ctangulaire,     X_max = " + n + " et Y_max =2\n\n"
+                  "G  = 7.35294e+10\nH1 = 2.29779e+11\nH2 = 8.27206e+10"
+                  "\nInitialisation \xE0 0 de la matrice de rigidit\xE9 k             TERMIN\xC9" "E\n\n"
+                  "Remplissage et assemblage  de la mat de rigidit\xE9 k         TERMIN\xC9" "E\n"
+                  "nbre de nds du bord = 0\n\n");
     EXPECT_EQ(r.erreur, "");
-    EXPECT_EQ(lire(d / "maillage.vorn"), "");
+    const std::string liste = lire(d / "maillage.vorn");
+    EXPECT_EQ(std::count(liste.begin(), liste.end(), '\n'), NBRNDS / 2);
+    const std::string dernier = "\n" + m + " " + std::to_string(NBRNDS - 2) + " " +
+                                std::to_string(NBRNDS - 1) + " " + n + "\n";
+    EXPECT_EQ(liste.substr(liste.size() - std::min(liste.size(), dernier.size())), dernier);
 
-    // 2 NBRNDS blocks of 2 NBRNDS zero lines, compared block by block.
-    std::ifstream f(d / "kg.vorn", std::ios::binary);
-    std::string attendu, lu;
+    // The whole matrix against the plain stream writer's, block by block: 2 NBRNDS blocks
+    // of 2 NBRNDS lines and an empty one.
+    const Resultat s = lancer(simple, "", KGVORN_SIMPLE);
+    ASSERT_EQ(s.statut, 0) << s.erreur;
+    std::ifstream f(d / "kg.vorn", std::ios::binary), g(simple / "kg.vorn", std::ios::binary);
+    std::string a, b;
     for (int j = 1; j <= 2 * NBRNDS; ++j) {
-        attendu.clear();
-        for (int i = 1; i <= 2 * NBRNDS; ++i)
-            attendu += "k[" + std::to_string(i) + "][" + std::to_string(j) + "]= 0\n";
-        attendu += "\n";
-        lu.resize(attendu.size());
-        f.read(lu.data(), static_cast<std::streamsize>(lu.size()));
-        ASSERT_TRUE(f.gcount() == static_cast<std::streamsize>(lu.size()) && lu == attendu)
-            << "block " << j << " differs";
+        for (int i = 0; i <= 2 * NBRNDS; ++i) {
+            ASSERT_TRUE(std::getline(f, a) && std::getline(g, b)) << "block " << j << " cut short";
+            ASSERT_EQ(a, b) << "block " << j << ", line " << i + 1;
+        }
+        ASSERT_EQ(a, "") << "block " << j << " does not end with an empty line";
     }
     EXPECT_EQ(f.get(), std::char_traits<char>::eof()) << "kg.vorn goes on after its last block";
+    EXPECT_EQ(g.get(), std::char_traits<char>::eof());
 }
 
 TEST(Capacite, NodesAndSpringsBeyondTheMatrixAreRefusedBeforeAnyFileIsWritten) {

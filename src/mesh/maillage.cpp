@@ -1,7 +1,10 @@
 // The mesh phase: load "maillage.msh", read it into the tables, report the counts and the
 // plate's extent, and write the renumbered triangle list "maillage.vorn".
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -12,30 +15,52 @@
 
 namespace {
 
+// What a file that is not a regular one is, for the refusal.
+const char* genre(mode_t m) {
+    if (S_ISDIR(m)) return "r\xE9pertoire";
+    if (S_ISFIFO(m)) return "tube nomm\xE9";
+    if (S_ISCHR(m) || S_ISBLK(m)) return "p\xE9riph\xE9rique";
+    if (S_ISSOCK(m)) return "socket";
+    return "type inconnu";
+}
+
+// The whole file, which must be a regular one (a link to one will do): a named pipe would
+// keep the run waiting for a writer, a device may never end. It is opened without waiting
+// and looked at before anything is read.
 std::string charger(const char* nom) {
-    errno = 0;
-    std::FILE* f = std::fopen(nom, "rb");
-    if (f == nullptr)
-        arreter(std::string("Erreur : impossible de lire ") + nom + " : " + std::strerror(errno));
-    // A mesh within the tables' capacity takes well under a megabyte; the cap keeps a
-    // file that never ends (a device, a pipe) from filling the memory.
+    const std::string illisible = std::string("Erreur : impossible de lire ") + nom + " : ";
+    const int f = open(nom, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (f < 0) arreter(illisible + std::strerror(errno));
+    const auto rater = [&](const std::string& quoi) {
+        close(f);
+        arreter(quoi);
+    };
+    struct stat st;
+    if (fstat(f, &st) != 0) rater(illisible + std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        rater(illisible + "ce n'est pas un fichier ordinaire (" + genre(st.st_mode) + ")");
+    const int drapeaux = fcntl(f, F_GETFL);
+    if (drapeaux < 0 || fcntl(f, F_SETFL, drapeaux & ~O_NONBLOCK) < 0)
+        rater(illisible + std::strerror(errno));
+    // A mesh within the tables' capacity takes well under a megabyte; the cap also holds
+    // for a file that grows while it is read.
     constexpr std::size_t plafond = std::size_t{64} << 20;
+    const std::string trop = std::string("Erreur : ") + nom +
+                             " d\xE9passe 64 Mo, ce n'est pas un maillage que ce programme peut lire";
+    if (st.st_size > static_cast<off_t>(plafond)) rater(trop);
     std::string texte;
     char bloc[1 << 16];
-    std::size_t n;
-    while ((n = std::fread(bloc, 1, sizeof bloc, f)) != 0) {
-        texte.append(bloc, n);
-        if (texte.size() > plafond) {
-            std::fclose(f);
-            arreter(std::string("Erreur : ") + nom +
-                    " d\xE9passe 64 Mo, ce n'est pas un maillage que ce programme peut lire");
+    for (;;) {
+        const ssize_t n = read(f, bloc, sizeof bloc);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            rater(illisible + std::strerror(errno));
         }
+        texte.append(bloc, static_cast<std::size_t>(n));
+        if (texte.size() > plafond) rater(trop);
     }
-    const int err = errno;
-    const bool rate = std::ferror(f) != 0;
-    std::fclose(f);
-    if (rate)
-        arreter(std::string("Erreur : impossible de lire ") + nom + " : " + std::strerror(err));
+    close(f);
     return texte;
 }
 

@@ -2,10 +2,24 @@
 #include "sortie.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+
+namespace {
+// A write to a pipe whose reader has gone, or past the file-size limit (ulimit -f), would
+// end the process by a signal, with no message and half a file. Ignored, the write fails
+// with EPIPE or EFBIG and the run ends the usual way. Set at start-up, before main, for
+// every program built on these files.
+struct Signaux {
+    Signaux() {
+        std::signal(SIGPIPE, SIG_IGN);
+        std::signal(SIGXFSZ, SIG_IGN);
+    }
+} signaux;
+}  // namespace
 
 int reel(char* p, long double v) {
     // Zero is by far the most common entry of k: give it a path of its own. The sign

@@ -1,6 +1,7 @@
 // The reader of the Gmsh 1.0 ASCII layout as this program uses it: a keyword, the node
 // count and the node records; three skipped lines; the element count and the element
-// records up to "$ENDELM", of which only the 3-node triangles (type 2) are kept.
+// records up to "$ENDELM", of which only the 3-node triangles (type 2) are kept. What the
+// matrix could not hold right is refused: nodes not numbered 1 ... n, a mesh with no triangle.
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -42,13 +43,15 @@ void sauter_ligne(Curseur& c) {
     c.pos = n == std::string_view::npos ? c.t.size() : n + 1;
 }
 
-// A token as it may safely be shown: long tokens cut, control bytes replaced.
+// A piece of the file as it may safely be shown on a terminal: long tokens cut, control
+// bytes replaced, those of ISO-8859-1 (0x80 ... 0x9F, among them the 8-bit escape 0x9B)
+// as well as the ASCII ones. Every piece of the file that a message quotes goes through here.
 std::string propre(std::string_view tok) {
     std::string s;
     const std::size_t n = tok.size() > 40 ? 40 : tok.size();
     for (std::size_t i = 0; i < n; ++i) {
         const unsigned char b = static_cast<unsigned char>(tok[i]);
-        s += (b < 0x20 || b == 0x7F) ? '?' : tok[i];
+        s += (b < 0x20 || (b >= 0x7F && b <= 0x9F)) ? '?' : tok[i];
     }
     return tok.size() > n ? s + "..." : s;
 }
@@ -58,12 +61,9 @@ std::string montrer(std::string_view tok) {
     return tok.empty() ? "la fin du fichier" : "\xAB " + propre(tok) + " \xBB";
 }
 
-// Decimal integer, optionally signed: the whole token must be one. A leading minus on
-// an unsigned reading wraps modulo 2^64, as the stream extraction of an unsigned does.
+// Decimal integer, optionally with a plus sign: the whole token must be one.
 bool lire_naturel(std::string_view tok, uint64_t& v) {
-    std::size_t i = 0;
-    const bool moins = !tok.empty() && tok[0] == '-';
-    if (!tok.empty() && (tok[0] == '-' || tok[0] == '+')) i = 1;
+    std::size_t i = !tok.empty() && tok[0] == '+' ? 1 : 0;
     if (i == tok.size()) return false;
     uint64_t r = 0;
     for (; i < tok.size(); ++i) {
@@ -72,7 +72,17 @@ bool lire_naturel(std::string_view tok, uint64_t& v) {
         if (r > (UINT64_MAX - d) / 10) return false;
         r = r * 10 + d;
     }
-    v = moins ? uint64_t{0} - r : r;
+    v = r;
+    return true;
+}
+
+// The same for a field that is read and dropped: a leading minus wraps modulo 2^64, as the
+// stream extraction of an unsigned does.
+bool lire_modulo(std::string_view tok, uint64_t& v) {
+    if (tok.empty() || tok[0] != '-') return lire_naturel(tok, v);
+    uint64_t r = 0;
+    if (tok.size() < 2 || tok[1] == '+' || !lire_naturel(tok.substr(1), r)) return false;
+    v = uint64_t{0} - r;
     return true;
 }
 
@@ -89,14 +99,15 @@ bool lire_relatif(std::string_view tok, int64_t& v) {
 
 // Decimal or exponent form, as the stream extraction of a real accepts it: optional sign,
 // digits with an optional decimal point, optional exponent. The whole token must be one,
-// and it must fit a long double.
+// and it must fit a long double: neither infinite nor, unless its digits are all zero, zero.
 enum class Reel { lu, illisible, hors_portee };
 Reel lire_reel(std::string_view tok, long double& v) {
     std::size_t i = 0, n = tok.size(), chiffres = 0;
+    bool nul = true;
     if (i < n && (tok[i] == '+' || tok[i] == '-')) ++i;
-    for (; i < n && chiffre(tok[i]); ++i) ++chiffres;
+    for (; i < n && chiffre(tok[i]); ++i, ++chiffres) nul = nul && tok[i] == '0';
     if (i < n && tok[i] == '.')
-        for (++i; i < n && chiffre(tok[i]); ++i) ++chiffres;
+        for (++i; i < n && chiffre(tok[i]); ++i, ++chiffres) nul = nul && tok[i] == '0';
     if (chiffres == 0) return Reel::illisible;
     if (i < n && (tok[i] == 'e' || tok[i] == 'E')) {
         ++i;
@@ -108,22 +119,73 @@ Reel lire_reel(std::string_view tok, long double& v) {
     if (i != n) return Reel::illisible;
     const std::string s(tok);
     v = std::strtold(s.c_str(), nullptr);
-    return std::isinf(v) ? Reel::hors_portee : Reel::lu;
+    return std::isinf(v) || (v == 0 && !nul) ? Reel::hors_portee : Reel::lu;
 }
+
+// The Gmsh element types by number, as the no-triangle refusal names them: the noun, whose
+// plural takes an s, and what follows it.
+struct Genre {
+    const char* nom;
+    const char* suite;
+};
+constexpr Genre genres[] = {
+    {nullptr, nullptr},
+    {"segment", ""},
+    {"triangle", ""},
+    {"quadrangle", ""},
+    {"t\xE9tra\xE8" "dre", ""},
+    {"hexa\xE8" "dre", ""},
+    {"prisme", ""},
+    {"pyramide", ""},
+    {"segment", " \xE0 3 noeuds"},
+    {"triangle", " \xE0 6 noeuds"},
+    {"quadrangle", " \xE0 9 noeuds"},
+    {"t\xE9tra\xE8" "dre", " \xE0 10 noeuds"},
+    {"hexa\xE8" "dre", " \xE0 27 noeuds"},
+    {"prisme", " \xE0 18 noeuds"},
+    {"pyramide", " \xE0 14 noeuds"},
+    {"point", ""},
+    {"quadrangle", " \xE0 8 noeuds"},
+    {"hexa\xE8" "dre", " \xE0 20 noeuds"},
+    {"prisme", " \xE0 15 noeuds"},
+    {"pyramide", " \xE0 13 noeuds"},
+};
+constexpr uint64_t nb_genres = sizeof genres / sizeof genres[0];
+// Element records counted by type, for types 0 ... types_comptes - 1; the others together.
+constexpr uint64_t types_comptes = 32;
+
+// "4 segments (type 1)", "1 \xE9l\xE9ment de type 25".
+std::string compte(uint64_t n, uint64_t type) {
+    const std::string s = n > 1 ? "s" : "";
+    if (type >= 1 && type < nb_genres)
+        return std::to_string(n) + " " + genres[type].nom + s + genres[type].suite + " (type " +
+               std::to_string(type) + ")";
+    return std::to_string(n) + " \xE9l\xE9ment" + s + " de type " + std::to_string(type);
+}
+
+// Where each node's record stands in the text (offset + 1), 0 until it is read.
+std::size_t place_nd[nbrnds + 1];
 
 // The reading itself. Each step that can fail sets the message and returns false.
 struct Lecteur {
     Curseur c;
     Lecture& l;
 
+    std::size_t ligne(std::size_t pos) const {
+        std::size_t n = 1;
+        for (std::size_t i = 0; i < pos && i < c.t.size(); ++i) n += c.t[i] == '\n';
+        return n;
+    }
     bool refuser(const std::string& quoi) {
-        std::size_t ligne = 1;
-        for (std::size_t i = 0; i < c.debut && i < c.t.size(); ++i) ligne += c.t[i] == '\n';
-        l.erreur = "Erreur dans maillage.msh, ligne " + std::to_string(ligne) + " : " + quoi;
+        l.erreur = "Erreur dans maillage.msh, ligne " + std::to_string(ligne(c.debut)) + " : " + quoi;
         return false;
     }
     bool attendu(const std::string& quoi, std::string_view tok) {
         return refuser(quoi + " attendu, trouv\xE9 " + montrer(tok));
+    }
+    // What node numbers must be: " (le fichier annonce 4 noeuds)".
+    std::string annonce() const {
+        return " (le fichier annonce " + nombre(nbnds) + (nbnds > 1 ? " noeuds)" : " noeud)");
     }
 
     // Each reading takes what it reads as a callable that names it ("x du noeud 5"): the
@@ -132,6 +194,11 @@ struct Lecteur {
     bool naturel(Quoi quoi, uint64_t& v) {
         const std::string_view tok = mot(c);
         return lire_naturel(tok, v) || attendu(quoi(), tok);
+    }
+    template <class Quoi>
+    bool champ(Quoi quoi, uint64_t& v) {
+        const std::string_view tok = mot(c);
+        return lire_modulo(tok, v) || attendu(quoi(), tok);
     }
     template <class Quoi>
     bool relatif(Quoi quoi, int64_t& v) {
@@ -148,25 +215,31 @@ struct Lecteur {
         }
         return refuser(quoi() + " hors de port\xE9" "e d'un long double : " + montrer(tok));
     }
-    // A node number of a triangle: it addresses the node tables, so it must lie within them.
+    // A corner of a triangle: a node that a record defined, 1 ... nbnds.
     template <class Quoi>
     bool noeud(Quoi quoi, uint64_t& v) {
         const std::string_view tok = mot(c);
         if (!lire_naturel(tok, v)) return attendu("num\xE9ro de noeud (" + quoi() + ")", tok);
-        if (v >= 1 && v <= static_cast<uint64_t>(nbrnds)) return true;
+        if (v >= 1 && v <= static_cast<uint64_t>(nbnds)) return true;
         return refuser(quoi() + " : num\xE9ro de noeud " + montrer(tok) + " hors de 1 ... " +
-                       nombre(nbrnds));
+                       nombre(nbnds) + annonce());
     }
 
     bool entete() {
         const std::string_view a = mot(c);
         if (a.empty()) return attendu("mot-cl\xE9 $NOD", a);
         if (a == "$MeshFormat") {
+            // The line of the keyword, not of the version that follows it. "gmsh -bin"
+            // writes a binary layout whatever the version asked for.
+            const std::size_t debut = c.debut;
             const std::string_view version = mot(c);
-            c.debut = 0;
+            const bool binaire = mot(c) == "1";
+            c.debut = debut;
             return refuser("ce fichier est au format Gmsh " + propre(version) +
+                           (binaire ? " binaire" : "") +
                            " (il commence par $MeshFormat) ; ce programme lit le format 1.0 : "
-                           "enregistrez-le avec \xAB gmsh -2 -format msh1 \xBB");
+                           "enregistrez-le en ASCII avec \xAB gmsh -2 -format msh1 \xBB, sans "
+                           "l'option -bin");
         }
         if (!relatif([] { return std::string("nombre de noeuds"); }, nbnds)) return false;
         l.nbnds_lu = true;
@@ -179,8 +252,11 @@ struct Lecteur {
         return true;
     }
 
-    // Each node is stored under the number its record carries, not its rank.
+    // Each node is stored under the number its record carries, not its rank. The matrix
+    // gives node k the rows 2k - 1 and 2k and the springs the rows after 2 nbnds: the
+    // records must number the nodes 1 ... nbnds, each once, in any order.
     bool noeuds() {
+        for (int64_t i = 1; i <= nbnds; ++i) place_nd[i] = 0;
         long double z;
         for (int64_t i = 1; i <= nbnds; ++i) {
             int64_t nd = 0;
@@ -188,8 +264,15 @@ struct Lecteur {
                 return "enregistrement de noeud (" + nombre(i) + " sur " + nombre(nbnds) + ")";
             };
             if (!relatif(rang, nd)) return false;
-            if (nd < 1 || nd > nbrnds)
-                return refuser("num\xE9ro de noeud " + nombre(nd) + " hors de 1 ... " + nombre(nbrnds));
+            if (nd < 1 || nd > nbnds)
+                return refuser("num\xE9ro de noeud " + nombre(nd) + " hors de 1 ... " +
+                               nombre(nbnds) + annonce());
+            if (place_nd[nd] != 0)
+                return refuser("num\xE9ro de noeud " + nombre(nd) + " d\xE9j\xE0 donn\xE9 ligne " +
+                               std::to_string(ligne(place_nd[nd] - 1)) +
+                               " (les noeuds sont num\xE9rot\xE9s de 1 \xE0 " + nombre(nbnds) +
+                               ", chacun une seule fois)");
+            place_nd[nd] = c.debut + 1;
             const auto coord = [nd](const char* axe) {
                 return [nd, axe] { return std::string(axe) + " du noeud " + nombre(nd); };
             };
@@ -203,17 +286,19 @@ struct Lecteur {
         // The count line that follows "$ELM" is a count, read by itself; the loop ends on
         // the closing keyword, not on the count.
         uint64_t nombre_elts = 0;
-        if (!naturel([] { return std::string("nombre d'\xE9l\xE9ments"); }, nombre_elts))
+        if (!champ([] { return std::string("nombre d'\xE9l\xE9ments"); }, nombre_elts))
             return false;
+        uint64_t par_type[types_comptes] = {}, autres = 0;
         uint64_t i = 1;
         for (;;) {
             const std::string_view nelt = mot(c);
             if (nelt.empty()) return attendu("$ENDELM", nelt);
             if (nelt == "$ENDELM") break;
-            const auto numero = [nelt] { return std::string(nelt.substr(0, 20)); };
+            const auto numero = [nelt] { return propre(nelt); };
             uint64_t eltype = 0;
             if (!naturel([&] { return "type de l'\xE9l\xE9ment " + numero(); }, eltype)) return false;
             if (eltype != 2) {
+                ++(eltype < types_comptes ? par_type[eltype] : autres);
                 sauter_ligne(c);
                 continue;
             }
@@ -221,12 +306,11 @@ struct Lecteur {
                 return refuser("plus de " + nombre(nbrelts) +
                                " triangles, la table en contient au plus " + nombre(nbrelts) +
                                " (nbrelts)");
-            const auto du = [&](const char* champ) {
-                return [&, champ] { return std::string(champ) + " du triangle " + numero(); };
+            const auto du = [&](const char* nom) {
+                return [&, nom] { return std::string(nom) + " du triangle " + numero(); };
             };
             uint64_t a1 = 0, a2 = 0, a3 = 0;
-            if (!naturel(du("champ 3"), a1) || !naturel(du("champ 4"), a2) ||
-                !naturel(du("champ 5"), a3))
+            if (!champ(du("champ 3"), a1) || !champ(du("champ 4"), a2) || !champ(du("champ 5"), a3))
                 return false;
             elt[i][0] = i;
             if (!noeud(du("noeud 1"), elt[i][1]) || !noeud(du("noeud 2"), elt[i][2]) ||
@@ -235,7 +319,32 @@ struct Lecteur {
             ++i;
         }
         nbelts = static_cast<int64_t>(i - 1);
+        if (nbelts == 0) return sans_triangle(par_type, autres);
         return true;
+    }
+
+    // With no triangle the matrix is zero: say what the section held instead, and why a
+    // mesh saved by Gmsh comes to that. A property of the whole section: no line is named.
+    bool sans_triangle(const uint64_t (&par_type)[types_comptes], uint64_t autres) {
+        std::string liste;
+        std::size_t n = 0, termes = autres != 0;
+        for (uint64_t t = 0; t < types_comptes; ++t) termes += par_type[t] != 0;
+        const auto ajouter = [&](const std::string& terme) {
+            liste += (n == 0 ? "" : n + 1 == termes ? " et " : ", ") + terme;
+            ++n;
+        };
+        for (uint64_t t = 0; t < types_comptes; ++t)
+            if (par_type[t] != 0) ajouter(compte(par_type[t], t));
+        if (autres != 0)
+            ajouter(std::to_string(autres) + (autres > 1 ? " \xE9l\xE9ments" : " \xE9l\xE9ment") +
+                    " de type " + std::to_string(types_comptes) + " ou plus");
+        l.erreur = "Erreur dans maillage.msh : la section des \xE9l\xE9ments ne contient aucun "
+                   "triangle \xE0 3 noeuds (type 2), " +
+                   (termes == 0 ? std::string("elle est vide") : "seulement " + liste) +
+                   "\n  causes probables : des groupes physiques sans surface physique "
+                   "(Physical Surface), ou une surface recombin\xE9" "e en quadrangles "
+                   "(Recombine) ; ce programme n'assemble que des triangles \xE0 3 noeuds";
+        return false;
     }
 
     // Every node on y = 0 gets a spring on a degree of freedom of its own; nodes and
@@ -256,11 +365,13 @@ struct Lecteur {
 
 Lecture lire_msh(std::string_view texte) {
     Lecture l;
-    // A fresh model: nodes that no record defines stand at the origin.
+    // A fresh model for each text.
     for (int i = 0; i <= nbrnds; ++i) x[i] = y[i] = 0;
     nbnds = 0;
     nbelts = 0;
     Lecteur r{Curseur{texte}, l};
+    // The byte-order mark that some editors put at the start of a UTF-8 file.
+    if (texte.substr(0, 3) == "\xEF\xBB\xBF") r.c.pos = 3;
     if (!r.entete() || !r.noeuds()) return l;
     // Three lines are skipped: the rest of the last node line, then the "$ENDNOD" and
     // "$ELM" lines, whatever they say. Blank lines before these two are passed over, so

@@ -1,8 +1,9 @@
 // Feeds arbitrary bytes to the mesh reader: it must end on every input, stay inside its
-// tables, and either read the mesh or say why not.
+// tables, and either read the mesh or say why not in a message that is safe to print.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "mesh.h"
@@ -11,13 +12,24 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const Lecture l = lire_msh(std::string_view(reinterpret_cast<const char*>(data), size));
     if (l.erreur.empty()) {
-        // A mesh that was read whole fits the tables it was read into.
-        if (nbnds < 0 || nbnds > nbrnds || nbelts < 0 || nbelts > nbrelts) std::abort();
-        for (int64_t i = 1; i <= nbelts; ++i)
+        // A mesh that was read whole fits the tables it was read into, has a triangle, and
+        // its triangles name only nodes that records defined; nodes and springs fit k.
+        if (nbnds < 1 || nbnds > nbrnds || nbelts < 1 || nbelts > nbrelts) std::abort();
+        for (int64_t i = 1; i <= nbelts; ++i) {
+            if (elt[i][0] != static_cast<uint64_t>(i)) std::abort();
             for (int c = 1; c <= 3; ++c)
-                if (elt[i][c] < 1 || elt[i][c] > static_cast<uint64_t>(nbrnds)) std::abort();
-    } else if (l.erreur.find("maillage.msh") == std::string_view::npos) {
-        std::abort();
+                if (elt[i][c] < 1 || elt[i][c] > static_cast<uint64_t>(nbnds)) std::abort();
+        }
+        int64_t bord = 0;
+        for (int64_t i = 1; i <= nbnds; ++i) bord += y[i] == 0;
+        if (nbnds + bord > nbrnds) std::abort();
+    } else {
+        if (l.erreur.find("maillage.msh") == std::string::npos) std::abort();
+        // Nothing of the file reaches the terminal as a control byte.
+        for (const char ch : l.erreur) {
+            const unsigned char b = static_cast<unsigned char>(ch);
+            if ((b < 0x20 && b != '\n') || (b >= 0x7F && b <= 0x9F)) std::abort();
+        }
     }
     return 0;
 }

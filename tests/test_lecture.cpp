@@ -11,17 +11,19 @@
 namespace {
 
 TEST(Lecture, NodeIsStoredUnderTheNumberOfItsRecord) {
-    const Lecture l = lire_msh("$NOD\n3\n3 2.5 0 0\n1 -1 3e2 9\n2 4 -5 0\n$ENDNOD\n$ELM\n1\n"
-                               "1 2 1 1 3 1 2 3\n$ENDELM\n");
+    const Lecture l = lire_msh("$NOD\n7\n7 2.5 0 0\n1 -1 3e2 9\n6 0 6 0\n2 4 -5 0\n5 0 5 0\n"
+                               "3 0 3 0\n4 0 4 0\n$ENDNOD\n$ELM\n1\n1 2 1 1 3 1 2 7\n$ENDELM\n");
     ASSERT_EQ(l.erreur, "");
-    EXPECT_EQ(nbnds, 3);
-    EXPECT_EQ(x[3], 2.5L);
-    EXPECT_EQ(y[3], 0.0L);
+    EXPECT_EQ(nbnds, 7);
+    EXPECT_EQ(x[7], 2.5L);  // the first record
+    EXPECT_EQ(y[7], 0.0L);
     EXPECT_EQ(x[1], -1.0L);
     EXPECT_EQ(y[1], 300.0L);
     EXPECT_EQ(x[2], 4.0L);
     EXPECT_EQ(y[2], -5.0L);
+    for (int i = 3; i <= 6; ++i) EXPECT_EQ(y[i], static_cast<long double>(i));
     EXPECT_EQ(nbelts, 1);
+    EXPECT_EQ(elt[1][3], 7u);
 }
 
 // What a real reads to: extended precision, values below the double range; digits that

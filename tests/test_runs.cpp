@@ -136,7 +136,11 @@ TEST(Capacite, MeshOfExactlyNbrndsNodesIsReadAndItsWholeMatrixWritten) {
     const Resultat r = lancer(d);
     ASSERT_EQ(r.statut, 0) << r.erreur;
     EXPECT_EQ(r.console, console_sans_triangle(NBRNDS));
-    EXPECT_EQ(r.erreur, "");
+    EXPECT_EQ(r.erreur, "Attention : aucun noeud sur y = 0 (y va de 1 \xE0 1) : aucun ressort, la "
+                        "plaque n'est pas tenue et sa matrice est singuli\xE8re\n"
+                        "Attention : " + std::to_string(NBRNDS) + " noeuds n'appartiennent \xE0 "
+                        "aucun triangle : 1 2 3 4 5 6 7 8 9 10 ... (" + std::to_string(NBRNDS) +
+                        " en tout)\n");
     EXPECT_EQ(lire(d / "maillage.vorn"), "");
 
     // 2 NBRNDS blocks of 2 NBRNDS zero lines, compared block by block.

@@ -90,6 +90,8 @@ void ecrire_liste() {
 
 }  // namespace
 
+void charger_maillage() { lire(); }
+
 void lire_maillage() {
     lire();
     resumer();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -50,6 +51,35 @@ inline Resultat lancer(const fs::path& dossier, const std::string& arguments = "
     fs::remove(dossier / "console.out");
     fs::remove(dossier / "erreur.out");
     return res;
+}
+
+// Sets up `dossier` as the "preparer" file of a run case lists it (see test_runs.cpp):
+// directories and links made, the names of what was made added to `prepares`. Returns the
+// command-line arguments, or sets `faute` to a line it does not know.
+inline std::string preparer(const fs::path& cas, const fs::path& dossier,
+                            std::set<std::string>& prepares, std::string& faute) {
+    std::string arguments;
+    std::ifstream prep(cas / "preparer");
+    for (std::string ligne; std::getline(prep, ligne);) {
+        std::istringstream l(ligne);
+        std::string quoi, nom, cible;
+        l >> quoi >> nom;
+        if (quoi == "arguments") {
+            arguments = ligne.substr(10);
+            continue;
+        }
+        fs::remove_all(dossier / nom);
+        prepares.insert(nom);
+        if (quoi == "dossier") {
+            fs::create_directory(dossier / nom);
+        } else if (quoi == "lien") {
+            l >> cible;
+            fs::create_symlink(cible, dossier / nom);
+        } else {
+            faute = ligne;
+        }
+    }
+    return arguments;
 }
 
 }  // namespace commun

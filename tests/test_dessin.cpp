@@ -119,9 +119,12 @@ TEST_P(Contenu, PictureShowsWhatTheRunComputesAndLeavesKgvornsFilesAlone) {
     const Resultat r = dessiner(d, maillage);
     ASSERT_EQ(r.statut, 0) << r.erreur;
     const int64_t ordre = 2 * t.noeuds + t.ressorts;
-    EXPECT_EQ(r.console, "maillage.svg \xE9" "crit : " + std::to_string(t.noeuds) + " noeuds, " +
-                             std::to_string(t.triangles) + " triangles, " +
-                             std::to_string(t.ressorts) + " ressorts, matrice k d'ordre " +
+    const auto compte = [](int64_t n, const std::string& nom) {
+        return std::to_string(n) + " " + nom + (n > 1 ? "s" : "");
+    };
+    EXPECT_EQ(r.console, "maillage.svg \xE9" "crit : " + compte(t.noeuds, "noeud") + ", " +
+                             compte(t.triangles, "triangle") + ", " +
+                             compte(t.ressorts, "ressort") + ", matrice k d'ordre " +
                              std::to_string(ordre) + "\n");
     EXPECT_EQ(lire(d / "maillage.vorn"), ancien);
     EXPECT_EQ(lire(d / "kg.vorn"), ancien);

@@ -3,6 +3,7 @@
 // reader, refuses and warns as kgvorn does, and computes k the same way, but writes neither
 // "maillage.vorn" nor "kg.vorn"; its only line on standard output says what it wrote.
 #include <iostream>
+#include <string>
 
 #include "dessin.h"
 #include "mesh.h"
@@ -21,9 +22,12 @@ int main(int argc, char**) {
     lier_bord();
     std::cout.rdbuf(console);
     dessiner(e);
-    std::cout << "maillage.svg \xE9" "crit : " << nbnds << " noeuds, " << nbelts << " triangles, "
-              << nds_bord << " ressorts, matrice k d'ordre " << 2 * nbnds + static_cast<int64_t>(nds_bord)
-              << "\n";
+    const auto compte = [](uint64_t n, const char* nom) {
+        return std::to_string(n) + " " + nom + (n > 1 ? "s" : "");
+    };
+    std::cout << "maillage.svg \xE9" "crit : " << compte(nbnds, "noeud") << ", "
+              << compte(nbelts, "triangle") << ", " << compte(nds_bord, "ressort")
+              << ", matrice k d'ordre " << 2 * nbnds + nds_bord << "\n";
     verifier_console();
     return 0;
 }

@@ -64,11 +64,18 @@ constexpr double largeur = XM + cote_m + bord;
 constexpr int cases_max = 240;                // cells of the matrix picture on each side
 constexpr int numeros_max = 200;               // numbers are written up to this many items
 
+// A length of the page from the plate's extended reals: what lies far beyond the page (or
+// is not a number, as an infinite extent times a zero scale) is held at its edge.
+double page(long double v) {
+    if (v > -1e6L && v < 1e6L) return static_cast<double>(v);
+    return v > 0 ? 1e6 : (v < 0 ? -1e6 : 0);
+}
+
 // The plate to the page: scale and the corner (bx, hy) at (X0, Y0), y pointing down.
 struct Echelle {
     long double bx, hy, f;
-    double px(uint64_t n) const { return static_cast<double>(X0 + (x[n] - bx) * f); }
-    double py(uint64_t n) const { return static_cast<double>(Y0 + (hy - y[n]) * f); }
+    double px(uint64_t n) const { return page(X0 + (x[n] - bx) * f); }
+    double py(uint64_t n) const { return page(Y0 + (hy - y[n]) * f); }
 };
 
 std::string point(const Echelle& m, uint64_t n) { return nb(m.px(n)) + "," + nb(m.py(n)); }
@@ -116,7 +123,8 @@ Motif remplir() {
         for (int64_t c = k_debut[r]; c <= k_fin[r] && c <= m.ordre_k; ++c)
             if (k[r][c] != 0) noter(r, c);
         const int64_t c = k_ressort[r];
-        if (c != 0 && (c < k_debut[r] || c > k_fin[r]) && k[r][c] != 0) noter(r, c);
+        if (c != 0 && c <= m.ordre_k && (c < k_debut[r] || c > k_fin[r]) && k[r][c] != 0)
+            noter(r, c);
     }
     return m;
 }
@@ -161,7 +169,7 @@ void dessiner(const Examen& e) {
     else if (w > 0) f = larg_p / w;
     else if (h > 0) f = haut_p / h;
     const Echelle m{e.bx, e.hy, f};
-    const double pw = static_cast<double>(w * f), ph = static_cast<double>(h * f);
+    const double pw = page(w * f), ph = page(h * f);
     // A triangle's typical size on the page sets the line width, the numbers and the marks.
     const double taille = std::sqrt(borner(pw, 1, larg_p) * borner(ph, 1, haut_p) /
                                     static_cast<double>(nbelts > 0 ? nbelts : 1));
@@ -275,7 +283,8 @@ void dessiner(const Examen& e) {
         yl += 18;
     };
     const std::string n = std::to_string(nbnds), b = std::to_string(nds_bord);
-    ligne("", n + " noeuds, " + std::to_string(nbelts) + " triangles ; x de " + reel(e.bx) +
+    ligne("", n + (nbnds > 1 ? " noeuds, " : " noeud, ") + std::to_string(nbelts) +
+                  (nbelts > 1 ? " triangles" : " triangle") + " ; x de " + reel(e.bx) +
                   " \xE0 " + reel(e.hx) + ", y de " + reel(e.by) + " \xE0 " + reel(e.hy) +
                   " (vraies proportions)");
     ligne("cle_triangle", "triangle (" + std::to_string(nbelts) + ")");

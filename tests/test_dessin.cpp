@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -75,15 +75,21 @@ Motif motif_kg(const std::string& kg, int64_t n2, int64_t ordre, int64_t par) {
     return m;
 }
 
+// The cells drawn: each <rect class="terme"> or "terme_ressort" of the matrix layer, a run
+// of `width` cells from (x, y).
 std::map<std::pair<int64_t, int64_t>, int> cases_svg(const std::string& svg) {
     std::map<std::pair<int64_t, int64_t>, int> c;
-    const std::regex r("<rect class=\"(terme|terme_ressort)\" x=\"(\\d+)\" y=\"(\\d+)\" "
-                       "width=\"(\\d+)\" height=\"1\"/>");
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), r); it != std::sregex_iterator();
-         ++it) {
-        const int genre = (*it)[1] == "terme" ? 1 : 2;
-        const int64_t x = std::stoll((*it)[2]), y = std::stoll((*it)[3]), w = std::stoll((*it)[4]);
-        for (int64_t k = x; k < x + w; ++k) c[{y, k}] = genre;
+    const auto champ = [&](std::size_t p, const char* nom) {
+        const std::size_t q = svg.find(std::string(nom) + "=\"", p);
+        return std::strtoll(svg.c_str() + q + std::strlen(nom) + 2, nullptr, 10);
+    };
+    for (const auto& [classe, genre] : {std::pair<std::string, int>{"terme", 1}, {"terme_ressort", 2}}) {
+        const std::string motif = "<rect class=\"" + classe + "\" ";
+        for (std::size_t p = svg.find(motif); p != std::string::npos; p = svg.find(motif, p + 1)) {
+            const int64_t x = champ(p, "x"), y = champ(p, "y"), w = champ(p, "width");
+            EXPECT_EQ(champ(p, "height"), 1);
+            for (int64_t k = x; k < x + w; ++k) c[{y, k}] = genre;
+        }
     }
     return c;
 }

@@ -98,14 +98,12 @@ bool ascii(const std::string& t) {
     return std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-void bien_forme(const fs::path& svg) {
 #ifdef KGVORN_XMLLINT
+void bien_forme(const fs::path& svg) {
     const std::string cmd = "'" KGVORN_XMLLINT "' --noout '" + svg.string() + "'";
     EXPECT_EQ(std::system(cmd.c_str()), 0) << svg << " is not well-formed XML";
-#else
-    (void)svg;
-#endif
 }
+#endif
 
 struct Dessin {
     const char* dossier;  // under the source tree, holding maillage.msh
@@ -156,7 +154,6 @@ TEST_P(Contenu, PictureShowsWhatTheRunComputesAndLeavesKgvornsFilesAlone) {
     for (const char* couche : {"plaque", "signales", "ressorts", "noeuds", "numeros", "matrice",
                                "legende"})
         EXPECT_NE(svg.find(std::string("<g id=\"") + couche + "\""), std::string::npos) << couche;
-    bien_forme(d / "maillage.svg");
 
     // The cells of the matrix are the non-zero terms of kg.vorn, one cell for up to
     // 240 x 240 of them; the legend counts them and gives the half-bandwidth.
@@ -248,8 +245,26 @@ TEST(Dessin, FullSizeMeshGivesAFileUnderTwoMegabytes) {
     EXPECT_EQ(compter(svg, "num_triangle"), 0u);
     EXPECT_NE(svg.find("une case = 16 x 16 termes"), std::string::npos);  // 3,798 / 240
     EXPECT_EQ(lire(d / "kg.vorn"), ancien);
-    bien_forme(d / "maillage.svg");
     fs::remove_all(d);
+}
+
+// xmllint (Debian libxml2-utils) on the pictures of meshes with every kind of mark, the
+// full-size one among them.
+TEST(Dessin, PicturesAreWellFormedXml) {
+#ifndef KGVORN_XMLLINT
+    GTEST_SKIP() << "xmllint is not installed";
+#else
+    std::vector<std::pair<std::string, std::string>> maillages = {{"pleine", maillage_pleine()}};
+    for (const char* c : {"carre", "noeuds_isoles", "presque_sur_le_bord", "noeud_repete",
+                          "surface_nulle", "aire_hors_double", "plaque_tournee"})
+        maillages.emplace_back(c, lire(fs::path(KGVORN_CAS) / c / "maillage.msh"));
+    for (const auto& [nom, texte] : maillages) {
+        const fs::path d = scratch("dessin_xml_" + nom);
+        ASSERT_EQ(dessiner(d, texte).statut, 0) << nom;
+        bien_forme(d / "maillage.svg");
+        fs::remove_all(d);
+    }
+#endif
 }
 
 TEST(Dessin, ArgumentsAreIgnoredWithTheWarningOfKgvorn) {

@@ -35,7 +35,8 @@ std::size_t compter(const std::string& svg, const std::string& classe) {
 }
 
 // A folder with the mesh and an earlier run's outputs, the drawing program run in it.
-Resultat dessiner(const fs::path& d, const std::string& maillage, const std::string& arguments = "") {
+Resultat dessiner(const fs::path& d, const std::string& maillage,
+                  const std::string& arguments = "") {
     ecrire(d / "maillage.msh", maillage);
     for (const char* f : {"maillage.vorn", "kg.vorn", "maillage.svg"}) ecrire(d / f, ancien);
     return lancer(d, arguments, KGVORN_DESSIN);
@@ -83,7 +84,8 @@ std::map<std::pair<int64_t, int64_t>, int> cases_svg(const std::string& svg) {
         const std::size_t q = svg.find(std::string(nom) + "=\"", p);
         return std::strtoll(svg.c_str() + q + std::strlen(nom) + 2, nullptr, 10);
     };
-    for (const auto& [classe, genre] : {std::pair<std::string, int>{"terme", 1}, {"terme_ressort", 2}}) {
+    for (const auto& [classe, genre] :
+         {std::pair<std::string, int>{"terme", 1}, {"terme_ressort", 2}}) {
         const std::string motif = "<rect class=\"" + classe + "\" ";
         for (std::size_t p = svg.find(motif); p != std::string::npos; p = svg.find(motif, p + 1)) {
             const int64_t x = champ(p, "x"), y = champ(p, "y"), w = champ(p, "width");
@@ -95,7 +97,8 @@ std::map<std::pair<int64_t, int64_t>, int> cases_svg(const std::string& svg) {
 }
 
 bool ascii(const std::string& t) {
-    return std::all_of(t.begin(), t.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(t.begin(), t.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 #ifdef KGVORN_XMLLINT
@@ -287,7 +290,8 @@ TEST(Dessin, PictureThatCannotBeWrittenEndsWithStatusOne) {
     for (const Cas& c : {Cas{"svg_dossier", true,
                              "Erreur : impossible de cr\xE9" "er maillage.svg : Is a directory\n"},
                          Cas{"svg_plein", false,
-                             "Erreur : impossible d'\xE9" "crire maillage.svg : No space left on device\n"}}) {
+                             "Erreur : impossible d'\xE9" "crire maillage.svg : "
+                             "No space left on device\n"}}) {
         const fs::path d = scratch(std::string("dessin_") + c.nom);
         ecrire(d / "maillage.msh", carre);
         if (c.dossier) fs::create_directory(d / "maillage.svg");

@@ -62,7 +62,7 @@ constexpr double cote_m = 480;                       // the matrix square
 constexpr double XM = X0 + larg_p + 40, YM = Y0;     // its top left corner
 constexpr double largeur = XM + cote_m + bord;
 constexpr int cases_max = 240;                // cells of the matrix picture on each side
-constexpr int numeros_max = 200;               // numbers are written up to this many items
+constexpr int numeros_max = 200;              // numbers are written up to this many items
 
 // A length of the page from the plate's extended reals: what lies far beyond the page (or
 // is not a number, as an infinite extent times a zero scale) is held at its edge.
@@ -136,14 +136,18 @@ void style(double trait, double police) {
            ".legende { font: 12px sans-serif; fill: #222222; }\n"
            ".triangle, .cle_triangle { fill: #cfe0f0; stroke: #4a6f94; stroke-width: " + nb(trait) +
            "; stroke-linejoin: round; }\n"
-           ".repete, .cle_repete { fill: #8e24aa; stroke: #8e24aa; stroke-width: 2.5; stroke-linejoin: round; }\n"
-           ".aire_nulle, .cle_aire_nulle { fill: #e53935; stroke: #e53935; stroke-width: 2.5; stroke-linejoin: round; }\n"
-           ".diagonale, .cle_diagonale { fill: #fbc02d; stroke: #c49000; stroke-width: 2.5; stroke-linejoin: round; }\n"
-           ".ressort, .cle_ressort { fill: none; stroke: #2e7d32; stroke-width: 1.2; stroke-linejoin: round; }\n"
+           ".repete, .cle_repete { fill: #8e24aa; stroke: #8e24aa; }\n"
+           ".aire_nulle, .cle_aire_nulle { fill: #e53935; stroke: #e53935; }\n"
+           ".diagonale, .cle_diagonale { fill: #fbc02d; stroke: #c49000; }\n"
+           ".repete, .aire_nulle, .diagonale, .cle_repete, .cle_aire_nulle, .cle_diagonale "
+           "{ stroke-width: 2.5; stroke-linejoin: round; }\n"
+           ".ressort, .cle_ressort { fill: none; stroke: #2e7d32; stroke-width: 1.2; "
+           "stroke-linejoin: round; }\n"
            ".proche, .cle_proche { fill: #ff7f00; stroke: #7a3d00; stroke-width: 0.8; }\n"
            ".seul, .cle_seul { fill: #00bcd4; stroke: #005f6b; stroke-width: 0.8; }\n"
            ".num_noeud { font: " + nb(police) + "px sans-serif; fill: #1a1a1a; }\n"
-           ".num_triangle { font: " + nb(police) + "px sans-serif; fill: #4a6f94; text-anchor: middle; }\n"
+           ".num_triangle { font: " + nb(police) +
+           "px sans-serif; fill: #4a6f94; text-anchor: middle; }\n"
            ".terme, .cle_terme { fill: #1f3b73; }\n"
            ".terme_ressort, .cle_terme_ressort { fill: #2e7d32; }\n"
            ".bande_ressort { fill: #dcefdc; }\n"
@@ -292,8 +296,10 @@ void dessiner(const Examen& e) {
     ligne("cle_proche", "noeud proche de y = 0 sans y \xEAtre, sans ressort (" +
                             std::to_string(e.proches) + ")");
     ligne("cle_seul", "noeud d'aucun triangle (" + std::to_string(e.seuls) + ")");
-    ligne("cle_repete", "triangle signal\xE9 : noeud r\xE9p\xE9t\xE9 (" + std::to_string(signales[0]) + ")");
-    ligne("cle_aire_nulle", "triangle signal\xE9 : surface nulle (" + std::to_string(signales[1]) + ")");
+    ligne("cle_repete",
+          "triangle signal\xE9 : noeud r\xE9p\xE9t\xE9 (" + std::to_string(signales[0]) + ")");
+    ligne("cle_aire_nulle",
+          "triangle signal\xE9 : surface nulle (" + std::to_string(signales[1]) + ")");
     ligne("cle_diagonale", "triangle signal\xE9 : diagonale k[i][i] <= 0 apr\xE8s lui (" +
                                std::to_string(signales[2]) + ")");
     ligne("cle_terme", "terme non nul de k (" + std::to_string(mt.termes) + ")");

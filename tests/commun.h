@@ -2,11 +2,13 @@
 // in a folder of its own. Needs KGVORN_PROG and KGVORN_SCRATCH.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -50,6 +52,48 @@ inline Resultat lancer(const fs::path& dossier, const std::string& arguments = "
     fs::remove(dossier / "console.out");
     fs::remove(dossier / "erreur.out");
     return res;
+}
+
+// Sets up `dossier` as the "preparer" file of a run case lists it (see test_runs.cpp):
+// directories, links, named pipes and sparse files made, files renamed; the names of what
+// was made added to `prepares`. Returns the command-line arguments, or sets `faute` to a
+// line it does not know or could not carry out.
+inline std::string preparer(const fs::path& cas, const fs::path& dossier,
+                            std::set<std::string>& prepares, std::string& faute) {
+    std::string arguments;
+    std::ifstream prep(cas / "preparer");
+    for (std::string ligne; std::getline(prep, ligne);) {
+        std::istringstream l(ligne);
+        std::string quoi, nom, cible;
+        l >> quoi >> nom;
+        if (quoi == "arguments") {
+            arguments = ligne.substr(10);
+            continue;
+        }
+        if (quoi == "deplacer") {
+            l >> cible;
+            fs::rename(dossier / nom, dossier / cible);
+            continue;
+        }
+        fs::remove_all(dossier / nom);
+        prepares.insert(nom);
+        if (quoi == "dossier") {
+            fs::create_directory(dossier / nom);
+        } else if (quoi == "lien") {
+            l >> cible;
+            fs::create_symlink(cible, dossier / nom);
+        } else if (quoi == "fifo") {
+            if (mkfifo((dossier / nom).c_str(), 0644) != 0) faute = ligne;
+        } else if (quoi == "creux") {
+            std::uintmax_t taille = 0;
+            l >> taille;
+            ecrire(dossier / nom, "");
+            fs::resize_file(dossier / nom, taille);
+        } else {
+            faute = ligne;
+        }
+    }
+    return arguments;
 }
 
 }  // namespace commun

@@ -62,40 +62,10 @@ TEST_P(Cas, RunLeavesExactlyTheExpectedBytes) {
     ecrire(d / "maillage.vorn", ancien);
     ecrire(d / "kg.vorn", ancien);
 
-    std::string arguments;
     std::set<std::string> prepares;
-    std::ifstream prep(src / "preparer");
-    for (std::string ligne; std::getline(prep, ligne);) {
-        std::istringstream l(ligne);
-        std::string quoi, nom, cible;
-        l >> quoi >> nom;
-        if (quoi == "arguments") {
-            arguments = ligne.substr(10);
-            continue;
-        }
-        if (quoi == "deplacer") {
-            l >> cible;
-            fs::rename(d / nom, d / cible);
-            continue;
-        }
-        fs::remove_all(d / nom);
-        prepares.insert(nom);
-        if (quoi == "dossier") {
-            fs::create_directory(d / nom);
-        } else if (quoi == "lien") {
-            l >> cible;
-            fs::create_symlink(cible, d / nom);
-        } else if (quoi == "fifo") {
-            ASSERT_EQ(mkfifo((d / nom).c_str(), 0644), 0) << ligne;
-        } else if (quoi == "creux") {
-            std::uintmax_t taille = 0;
-            l >> taille;
-            ecrire(d / nom, "");
-            fs::resize_file(d / nom, taille);
-        } else {
-            FAIL() << "unknown set-up line: " << ligne;
-        }
-    }
+    std::string faute;
+    const std::string arguments = commun::preparer(src, d, prepares, faute);
+    ASSERT_EQ(faute, "") << "set-up line not carried out";
 
     const Resultat r = lancer(d, arguments);
 
@@ -232,7 +202,8 @@ TEST(Capacite, MeshOfExactlyNbrndsNodesIsReadAndItsWholeMatrixWritten) {
                   "\nInitialisation \xE0 0 de la matrice de rigidit\xE9 k             TERMIN\xC9" "E\n\n"
                   "Remplissage et assemblage  de la mat de rigidit\xE9 k         TERMIN\xC9" "E\n"
                   "nbre de nds du bord = 0\n\n");
-    EXPECT_EQ(r.erreur, "");
+    EXPECT_EQ(r.erreur, "Attention : aucun noeud sur y = 0 (y va de 1 \xE0 2) : aucun ressort, la "
+                        "plaque n'est pas tenue et sa matrice est singuli\xE8re\n");
     const std::string liste = lire(d / "maillage.vorn");
     EXPECT_EQ(std::count(liste.begin(), liste.end(), '\n'), NBRNDS / 2);
     const std::string dernier = "\n" + m + " " + std::to_string(NBRNDS - 2) + " " +

@@ -115,6 +115,8 @@ void ecrire_liste() {
 
 }  // namespace
 
+void charger_maillage() { lire(); }
+
 void lire_maillage() {
     lire();
     resumer();

@@ -2,6 +2,7 @@
 // tables, prints its summary and writes the triangle list "maillage.vorn".
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,3 +20,25 @@ Lecture lire_msh(std::string_view texte);
 // The mesh phase: reads "maillage.msh", reports the counts and the plate's extent, writes
 // "maillage.vorn". Ends the run (status 1) on a file that cannot be read or is refused.
 void lire_maillage();
+
+// The first step of lire_maillage on its own: reads "maillage.msh" into the tables and
+// reports its node count, with the same refusals; writes nothing.
+void charger_maillage();
+
+// What a mesh that was read says about itself, found once and shared by the warnings and
+// the drawing. examiner() fills nd_etat (model.h) and returns the rest.
+struct Examen {
+    long double bx, hx, by, hy;  // smallest and largest x and y of the nodes
+    long double proche;          // 1e-9 x the larger of hx - bx and hy - by
+    int64_t seuls;               // nodes in no triangle
+    int64_t proches;             // nodes with 0 < |y| <= proche
+    int64_t bords;               // nodes with y = 0
+};
+Examen examiner();
+
+// Warnings on standard error, one line each, that leave the run and its status alone:
+// no node on y = 0, nodes close to it but not on it, nodes in no triangle. Nothing for a
+// clean mesh.
+void avertir(const Examen& e);
+// The warning that the arguments (argc - 1 of them) are ignored.
+void avertir_arguments(int argc);

@@ -11,6 +11,7 @@ long double y[nbrnds + 1];
 int64_t nbnds;
 uint64_t elt[nbrelts + 1][4];
 int64_t nbelts;
+uint8_t nd_etat[nbrnds + 1];
 
 // Static storage: the pages are zero until written, so a small mesh touches only the
 // few rows it uses of the 3800 x 3800 table.
@@ -19,3 +20,4 @@ uint32_t k_debut[ordre + 1];
 uint32_t k_fin[ordre + 1];
 uint32_t k_ressort[ordre + 1];
 uint64_t nds_bord;
+uint8_t elt_signale[nbrelts + 1];

@@ -37,6 +37,12 @@ extern int64_t nbnds;                    // node count announced by the mesh fil
 extern uint64_t elt[nbrelts + 1][4];     // [running index, node 1, node 2, node 3]
 extern int64_t nbelts;                   // number of triangles stored
 
+// Written by the examination of the mesh (examiner, mesh.h), after it is read.
+constexpr uint8_t nd_seul = 1;           // the node belongs to no triangle
+constexpr uint8_t nd_proche = 2;         // 0 < |y| <= 1e-9 x the plate's extent: no spring
+constexpr uint8_t nd_bord = 4;           // y = 0: the node receives a support spring
+extern uint8_t nd_etat[nbrnds + 1];      // the marks above, by node number
+
 // Written by the stiffness phase.
 // The global stiffness matrix k[r][c], r and c in 1 ... ordre, symmetric. Its rows are
 // padded so that every diagonal entry k[r][r] stands in the middle of a memory page: the
@@ -54,5 +60,9 @@ extern uint32_t k_fin[ordre + 1];             //   k_debut[r] ... k_fin[r] (0 ..
 extern uint32_t k_ressort[ordre + 1];         //   and column k_ressort[r], the coupling of a
                                               //   support spring (0: none)
 extern uint64_t nds_bord;                     // nodes that received a support spring
+constexpr uint8_t elt_repete = 1;             // the triangle names a node twice
+constexpr uint8_t elt_aire_nulle = 2;         // its area is zero
+constexpr uint8_t elt_diagonale = 4;          // after it, one of its diagonals is <= 0
+extern uint8_t elt_signale[nbrelts + 1];      // what the assembly reported, by triangle
 
 static_assert((ligne_k + 1) * sizeof(long double) % 4096 == 0, "diagonals one page apart");

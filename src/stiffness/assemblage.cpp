@@ -61,20 +61,27 @@ void assembler() {
         const long double y23 = y[n2] - y[n3];
         const long double y31 = y[n3] - y[n1];
 
-        if (n1 == n2)
-            std::cout << "ERREUR !!! l'elt " << i << " le nd " << n1 << " est " << n2;
-        else if (n1 == n3)
-            std::cout << "ERREUR !!! l'elt " << i << " le nd " << n1 << " est " << n3;
-        else if (n2 == n3)
-            std::cout << "ERREUR !!! l'elt " << i << " le nd " << n2 << " est " << n3;
+        // What is reported is also kept, by triangle, for the drawing of the plate.
+        uint8_t signale = 0;
+        if (n1 == n2 || n1 == n3 || n2 == n3) {
+            signale = elt_repete;
+            if (n1 == n2)
+                std::cout << "ERREUR !!! l'elt " << i << " le nd " << n1 << " est " << n2;
+            else if (n1 == n3)
+                std::cout << "ERREUR !!! l'elt " << i << " le nd " << n1 << " est " << n3;
+            else
+                std::cout << "ERREUR !!! l'elt " << i << " le nd " << n2 << " est " << n3;
+        }
 
         // The doubled area is rounded to double before halving: A carries at most 53
         // significant bits, and a doubled area beyond the double range makes A infinite.
         const double D = static_cast<double>(y31 * x21 - x31 * y21);
         const long double A = std::fabs(static_cast<long double>(D)) * 0.5;
-        if (A == 0)
+        if (A == 0) {
+            signale |= elt_aire_nulle;
             std::cout << "Probl\xE8me : la surface  A=0 pour l'\xE9l\xE9ment " << i
                       << " d\xE9" "fini par les nds " << n1 << " " << n2 << " " << n3 << "\n";
+        }
 
         const uint64_t ux1 = 2 * n1 - 1, uy1 = 2 * n1;
         const uint64_t ux2 = 2 * n2 - 1, uy2 = 2 * n2;
@@ -130,11 +137,14 @@ void assembler() {
         // A NaN is not <= 0: it does not trigger the report.
         const long double e1 = k[ux1][ux1], e2 = k[uy1][uy1], e3 = k[ux2][ux2];
         const long double e4 = k[uy2][uy2], e5 = k[ux3][ux3], e6 = k[uy3][uy3];
-        if (e1 <= 0 || e2 <= 0 || e3 <= 0 || e4 <= 0 || e5 <= 0 || e6 <= 0)
+        if (e1 <= 0 || e2 <= 0 || e3 <= 0 || e4 <= 0 || e5 <= 0 || e6 <= 0) {
+            signale |= elt_diagonale;
             std::cout << "\nk[i][i] = 0 pour l'elt " << i << " compos\xE9 par les nds " << n1 << " "
                       << n2 << " " << n3 << "\n x12 =" << reel(-x21) << " x13 =" << reel(x13)
                       << " x23 =" << reel(-x32) << "\n y12 =" << reel(y12)
                       << " y13 =" << reel(-y31) << " y23=" << reel(y23);
+        }
+        elt_signale[i] = signale;
     }
 }
 

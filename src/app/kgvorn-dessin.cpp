@@ -1,0 +1,33 @@
+// Draws what a run understands of "maillage.msh": the plate, its springs, what the run
+// reports and the pattern of k, in "maillage.svg" in the same folder. Reads with the same
+// reader, refuses and warns as kgvorn does, and computes k the same way, but writes neither
+// "maillage.vorn" nor "kg.vorn"; its only line on standard output says what it wrote.
+#include <iostream>
+#include <string>
+
+#include "dessin.h"
+#include "mesh.h"
+#include "model.h"
+#include "sortie.h"
+#include "stiffness.h"
+
+int main(int argc, char**) {
+    avertir_arguments(argc);
+    // The calculation's report is kgvorn's to print: here it goes nowhere.
+    std::streambuf* const console = std::cout.rdbuf(nullptr);
+    charger_maillage();
+    const Examen e = examiner();
+    avertir(e);
+    assembler();
+    lier_bord();
+    std::cout.rdbuf(console);
+    dessiner(e);
+    const auto compte = [](uint64_t n, const char* nom) {
+        return std::to_string(n) + " " + nom + (n > 1 ? "s" : "");
+    };
+    std::cout << "maillage.svg \xE9" "crit : " << compte(nbnds, "noeud") << ", "
+              << compte(nbelts, "triangle") << ", " << compte(nds_bord, "ressort")
+              << ", matrice k d'ordre " << 2 * nbnds + nds_bord << "\n";
+    verifier_console();
+    return 0;
+}

@@ -1,0 +1,10 @@
+// The picture of a run, "maillage.svg": the plate as it was read, its springs and what the
+// run reports on it, and the pattern of the matrix k in the numbering of "kg.vorn".
+#pragma once
+
+#include "mesh.h"
+
+// Writes "maillage.svg" from the tables of a run that has examined the mesh (e, nd_etat),
+// assembled k (elt_signale) and tied the springs. A write that fails ends the run with
+// status 1 and leaves the file empty.
+void dessiner(const Examen& e);

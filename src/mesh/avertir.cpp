@@ -1,0 +1,86 @@
+// The examination of a mesh once read, and the warnings it gives on standard error:
+// what a run would not say otherwise, yet makes its matrix useless.
+#include <iostream>
+#include <string>
+
+#include "mesh.h"
+#include "model.h"
+#include "sortie.h"
+
+namespace {
+
+// The node numbers that carry mark m, the first ten of them, then the total.
+std::string liste(uint8_t m, int64_t total) {
+    std::string t;
+    int64_t vus = 0;
+    for (int64_t i = 1; i <= nbnds && vus < 10; ++i)
+        if (nd_etat[i] & m) {
+            t += ' ' + std::to_string(i);
+            ++vus;
+        }
+    if (total > vus) t += " ... (" + std::to_string(total) + " en tout)";
+    return t;
+}
+
+void dire(const std::string& ligne) {
+    std::cout.flush();  // in a terminal, the warning follows what the report has said
+    std::cerr << "Attention : " << ligne << '\n';
+    std::cerr.flush();
+}
+
+}  // namespace
+
+Examen examiner() {
+    Examen e{0, 0, 0, 0, 0, 0, 0, 0};
+    if (nbnds == 0) return e;
+    e.bx = e.hx = x[1];
+    e.by = e.hy = y[1];
+    for (int64_t i = 1; i <= nbnds; ++i) {
+        if (x[i] < e.bx) e.bx = x[i];
+        if (x[i] > e.hx) e.hx = x[i];
+        if (y[i] < e.by) e.by = y[i];
+        if (y[i] > e.hy) e.hy = y[i];
+        nd_etat[i] = nd_seul;
+    }
+    // Scaled before the difference, which cannot then overflow.
+    const long double lx = 1e-9L * e.hx - 1e-9L * e.bx, ly = 1e-9L * e.hy - 1e-9L * e.by;
+    e.proche = lx > ly ? lx : ly;
+    for (int64_t j = 1; j <= nbelts; ++j)
+        for (int c = 1; c <= 3; ++c)
+            if (elt[j][c] <= static_cast<uint64_t>(nbnds)) nd_etat[elt[j][c]] = 0;
+    for (int64_t i = 1; i <= nbnds; ++i) {
+        const long double v = y[i] < 0 ? -y[i] : y[i];
+        if (v == 0)
+            nd_etat[i] |= nd_bord;
+        else if (v <= e.proche)
+            nd_etat[i] |= nd_proche;
+        e.seuls += (nd_etat[i] & nd_seul) != 0;
+        e.proches += (nd_etat[i] & nd_proche) != 0;
+        e.bords += (nd_etat[i] & nd_bord) != 0;
+    }
+    return e;
+}
+
+void avertir(const Examen& e) {
+    if (nbnds > 0 && e.bords == 0)
+        dire("aucun noeud sur y = 0 (y va de " + reel(e.by) + " \xE0 " + reel(e.hy) +
+             ") : aucun ressort, la plaque n'est pas tenue et sa matrice est singuli\xE8re");
+    if (e.proches == 1)
+        dire("1 noeud proche de y = 0 sans y \xEAtre (0 < |y| <= " + reel(e.proche) +
+             ") n'a pas de ressort :" + liste(nd_proche, 1));
+    else if (e.proches > 1)
+        dire(std::to_string(e.proches) + " noeuds proches de y = 0 sans y \xEAtre (0 < |y| <= " +
+             reel(e.proche) + ") n'ont pas de ressort :" + liste(nd_proche, e.proches));
+    if (e.seuls == 1)
+        dire("1 noeud n'appartient \xE0 aucun triangle :" + liste(nd_seul, 1));
+    else if (e.seuls > 1)
+        dire(std::to_string(e.seuls) + " noeuds n'appartiennent \xE0 aucun triangle :" +
+             liste(nd_seul, e.seuls));
+}
+
+void avertir_arguments(int argc) {
+    if (argc <= 1) return;
+    dire((argc == 2 ? std::string("1 argument ignor\xE9") :
+                      std::to_string(argc - 1) + " arguments ignor\xE9s") +
+         " : le programme lit toujours \xAB maillage.msh \xBB dans le dossier courant");
+}

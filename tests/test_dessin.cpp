@@ -1,0 +1,307 @@
+// The drawing program on whole runs: what "maillage.svg" holds, counted by class and
+// checked against the kg.vorn that kgvorn writes for the same mesh; the refusals and
+// warnings of kgvorn, byte for byte; the outputs of kgvorn left alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "commun.h"
+#include "maillages.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string ancien = "ancien\n";
+
+using commun::ecrire;
+using commun::lancer;
+using commun::lire;
+using commun::Resultat;
+using commun::scratch;
+
+std::size_t compter(const std::string& svg, const std::string& classe) {
+    const std::string motif = "class=\"" + classe + "\"";
+    std::size_t n = 0;
+    for (std::size_t p = svg.find(motif); p != std::string::npos; p = svg.find(motif, p + 1)) ++n;
+    return n;
+}
+
+// A folder with the mesh and an earlier run's outputs, the drawing program run in it.
+Resultat dessiner(const fs::path& d, const std::string& maillage,
+                  const std::string& arguments = "") {
+    ecrire(d / "maillage.msh", maillage);
+    for (const char* f : {"maillage.vorn", "kg.vorn", "maillage.svg"}) ecrire(d / f, ancien);
+    return lancer(d, arguments, KGVORN_DESSIN);
+}
+
+// The pattern of k as kg.vorn prints it: kind 1 for a node's term, 2 for a term in a
+// spring's row or column, by cell of `par` x `par` terms (0-based), and what the legend says.
+struct Motif {
+    std::map<std::pair<int64_t, int64_t>, int> cases;
+    uint64_t termes = 0, termes_ressort = 0, demi = 0, demi_ressort = 0;
+};
+
+Motif motif_kg(const std::string& kg, int64_t n2, int64_t ordre, int64_t par) {
+    Motif m;
+    std::size_t p = 0;
+    while ((p = kg.find("k[", p)) != std::string::npos) {
+        char* fin;
+        const int64_t i = std::strtoll(kg.c_str() + p + 2, &fin, 10);
+        const int64_t j = std::strtoll(fin + 2, &fin, 10);
+        const std::size_t v = static_cast<std::size_t>(fin - kg.c_str()) + 3;
+        const std::size_t e = kg.find('\n', v);
+        const std::string valeur = kg.substr(v, e - v);
+        p = e;
+        if (j > ordre || valeur == "0" || valeur == "-0") continue;
+        const bool ressort = i > n2 || j > n2;
+        int& c = m.cases[{(i - 1) / par, (j - 1) / par}];
+        c = std::max(c, ressort ? 2 : 1);
+        const uint64_t ecart = static_cast<uint64_t>(i > j ? i - j : j - i);
+        if (ressort) {
+            ++m.termes_ressort;
+            if (i != j) m.demi_ressort = std::max(m.demi_ressort, ecart);
+        } else {
+            ++m.termes;
+            m.demi = std::max(m.demi, ecart);
+        }
+    }
+    return m;
+}
+
+// The cells drawn: each <rect class="terme"> or "terme_ressort" of the matrix layer, a run
+// of `width` cells from (x, y).
+std::map<std::pair<int64_t, int64_t>, int> cases_svg(const std::string& svg) {
+    std::map<std::pair<int64_t, int64_t>, int> c;
+    const auto champ = [&](std::size_t p, const char* nom) {
+        const std::size_t q = svg.find(std::string(nom) + "=\"", p);
+        return std::strtoll(svg.c_str() + q + std::strlen(nom) + 2, nullptr, 10);
+    };
+    for (const auto& [classe, genre] :
+         {std::pair<std::string, int>{"terme", 1}, {"terme_ressort", 2}}) {
+        const std::string motif = "<rect class=\"" + classe + "\" ";
+        for (std::size_t p = svg.find(motif); p != std::string::npos; p = svg.find(motif, p + 1)) {
+            const int64_t x = champ(p, "x"), y = champ(p, "y"), w = champ(p, "width");
+            EXPECT_EQ(champ(p, "height"), 1);
+            for (int64_t k = x; k < x + w; ++k) c[{y, k}] = genre;
+        }
+    }
+    return c;
+}
+
+bool ascii(const std::string& t) {
+    return std::all_of(t.begin(), t.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+#ifdef KGVORN_XMLLINT
+void bien_forme(const fs::path& svg) {
+    const std::string cmd = "'" KGVORN_XMLLINT "' --noout '" + svg.string() + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << svg << " is not well-formed XML";
+}
+#endif
+
+struct Dessin {
+    const char* dossier;  // under the source tree, holding maillage.msh
+    int64_t noeuds, triangles, ressorts, seuls, proches, repetes, aires_nulles, diagonales;
+};
+
+void PrintTo(const Dessin& d, std::ostream* os) { *os << d.dossier; }
+
+class Contenu : public testing::TestWithParam<Dessin> {};
+
+TEST_P(Contenu, PictureShowsWhatTheRunComputesAndLeavesKgvornsFilesAlone) {
+    const Dessin& t = GetParam();
+    const std::string maillage = lire(fs::path(KGVORN_SOURCE) / t.dossier / "maillage.msh");
+    const std::string nom = fs::path(t.dossier).filename().string();
+    const fs::path d = scratch("dessin_" + nom), calcul = scratch("dessin_kgvorn_" + nom);
+
+    const Resultat r = dessiner(d, maillage);
+    ASSERT_EQ(r.statut, 0) << r.erreur;
+    const int64_t ordre = 2 * t.noeuds + t.ressorts;
+    const auto compte = [](int64_t n, const std::string& nom) {
+        return std::to_string(n) + " " + nom + (n > 1 ? "s" : "");
+    };
+    EXPECT_EQ(r.console, "maillage.svg \xE9" "crit : " + compte(t.noeuds, "noeud") + ", " +
+                             compte(t.triangles, "triangle") + ", " +
+                             compte(t.ressorts, "ressort") + ", matrice k d'ordre " +
+                             std::to_string(ordre) + "\n");
+    EXPECT_EQ(lire(d / "maillage.vorn"), ancien);
+    EXPECT_EQ(lire(d / "kg.vorn"), ancien);
+
+    ecrire(calcul / "maillage.msh", maillage);
+    const Resultat k = lancer(calcul);
+    ASSERT_EQ(k.statut, 0);
+    EXPECT_EQ(r.erreur, k.erreur) << "the warnings differ from kgvorn's";
+
+    const std::string svg = lire(d / "maillage.svg");
+    EXPECT_TRUE(ascii(svg));
+    EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
+    EXPECT_EQ(compter(svg, "triangle"), static_cast<std::size_t>(t.triangles));
+    EXPECT_EQ(compter(svg, "ressort"), static_cast<std::size_t>(t.ressorts));
+    EXPECT_EQ(compter(svg, "seul"), static_cast<std::size_t>(t.seuls));
+    EXPECT_EQ(compter(svg, "proche"), static_cast<std::size_t>(t.proches));
+    EXPECT_EQ(compter(svg, "repete"), static_cast<std::size_t>(t.repetes));
+    EXPECT_EQ(compter(svg, "aire_nulle"), static_cast<std::size_t>(t.aires_nulles));
+    EXPECT_EQ(compter(svg, "diagonale"), static_cast<std::size_t>(t.diagonales));
+    EXPECT_EQ(compter(svg, "num_noeud"), static_cast<std::size_t>(t.noeuds <= 200 ? t.noeuds : 0));
+    EXPECT_EQ(compter(svg, "num_triangle"),
+              static_cast<std::size_t>(t.triangles <= 200 ? t.triangles : 0));
+    for (const char* couche : {"plaque", "signales", "ressorts", "noeuds", "numeros", "matrice",
+                               "legende"})
+        EXPECT_NE(svg.find(std::string("<g id=\"") + couche + "\""), std::string::npos) << couche;
+
+    // The cells of the matrix are the non-zero terms of kg.vorn, one cell for up to
+    // 240 x 240 of them; the legend counts them and gives the half-bandwidth.
+    const int64_t par = std::max<int64_t>(1, (ordre + 239) / 240);
+    const Motif m = motif_kg(lire(calcul / "kg.vorn"), 2 * t.noeuds, ordre, par);
+    EXPECT_FALSE(m.cases.empty());
+    EXPECT_TRUE(cases_svg(svg) == m.cases) << "the matrix cells differ from kg.vorn's terms";
+    EXPECT_NE(svg.find("terme non nul de k (" + std::to_string(m.termes) + ")"), std::string::npos);
+    EXPECT_NE(svg.find("terme non nul d'une ligne ou colonne de ressort (" +
+                       std::to_string(m.termes_ressort) + ")"),
+              std::string::npos);
+    EXPECT_NE(svg.find("demi-largeur de bande " + std::to_string(m.demi) + " "), std::string::npos);
+    if (t.ressorts > 0) {
+        EXPECT_NE(svg.find("ceux des ressorts &#224; au plus " + std::to_string(m.demi_ressort) +
+                           "<"),
+                  std::string::npos);
+    }
+
+    // The same mesh, the same bytes.
+    ASSERT_EQ(dessiner(d, maillage).statut, 0);
+    EXPECT_TRUE(lire(d / "maillage.svg") == svg) << "a second run wrote other bytes";
+    fs::remove_all(d);
+    fs::remove_all(calcul);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , Contenu,
+    testing::Values(Dessin{"tests/cas/carre", 4, 2, 2, 0, 0, 0, 0, 0},
+                    Dessin{"tests/cas/noeuds_isoles", 5, 1, 3, 2, 0, 0, 0, 0},
+                    Dessin{"tests/cas/presque_sur_le_bord", 3, 1, 1, 0, 1, 0, 0, 0},
+                    Dessin{"tests/cas/plaque_tournee", 12, 10, 0, 0, 11, 0, 0, 0},
+                    Dessin{"tests/cas/noeud_repete", 3, 1, 2, 1, 0, 1, 0, 0},
+                    Dessin{"tests/cas/surface_nulle", 4, 2, 3, 0, 0, 0, 1, 0},
+                    Dessin{"tests/cas/aire_hors_double", 3, 1, 2, 0, 0, 0, 0, 1},
+                    Dessin{"examples/plaque_trouee", 188, 316, 10, 0, 0, 0, 0, 0}),
+    [](const testing::TestParamInfo<Dessin>& i) {
+        return fs::path(i.param.dossier).filename().string();
+    });
+
+// Every run case that kgvorn refuses while reading: the same message, the same status,
+// and no file written or changed.
+std::vector<std::string> refus() {
+    std::vector<std::string> v;
+    for (const auto& e : fs::directory_iterator(KGVORN_CAS)) {
+        const fs::path c = e.path();
+        if (!fs::exists(c / "statut") || lire(c / "statut") != "1\n") continue;
+        if (lire(c / "console").find("TERMIN") != std::string::npos) continue;  // read whole
+        v.push_back(c.filename().string());
+    }
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+class Refus : public testing::TestWithParam<std::string> {};
+
+TEST_P(Refus, RefusedLikeKgvornAndNothingWritten) {
+    const fs::path src = fs::path(KGVORN_CAS) / GetParam();
+    const fs::path d = scratch("dessin_refus_" + GetParam());
+    if (fs::exists(src / "maillage.msh")) fs::copy_file(src / "maillage.msh", d / "maillage.msh");
+    for (const char* f : {"maillage.vorn", "kg.vorn", "maillage.svg"}) ecrire(d / f, ancien);
+    std::set<std::string> prepares;
+    std::string faute;
+    const std::string arguments = commun::preparer(src, d, prepares, faute);
+    ASSERT_EQ(faute, "");
+    const Resultat r = lancer(d, arguments, KGVORN_DESSIN);
+    EXPECT_EQ(r.statut, 1);
+    EXPECT_EQ(r.erreur, lire(src / "erreur"));
+    EXPECT_EQ(r.console, "");
+    for (const char* f : {"maillage.vorn", "kg.vorn", "maillage.svg"})
+        if (prepares.count(f) == 0) {
+            EXPECT_EQ(lire(d / f), ancien) << f;
+        }
+    fs::remove_all(d);
+}
+
+INSTANTIATE_TEST_SUITE_P(, Refus, testing::ValuesIn(refus()),
+                         [](const testing::TestParamInfo<std::string>& i) { return i.param; });
+
+TEST(Dessin, FullSizeMeshGivesAFileUnderTwoMegabytes) {
+    const fs::path d = scratch("dessin_pleine");
+    const Resultat r = dessiner(d, maillage_pleine());
+    ASSERT_EQ(r.statut, 0) << r.erreur;
+    const std::string svg = lire(d / "maillage.svg");
+    EXPECT_LT(svg.size(), 2u << 20);
+    EXPECT_EQ(compter(svg, "triangle"), 1700u);
+    EXPECT_EQ(compter(svg, "ressort"), 2u);
+    EXPECT_EQ(compter(svg, "seul"), 196u);
+    EXPECT_EQ(compter(svg, "num_noeud"), 0u);
+    EXPECT_EQ(compter(svg, "num_triangle"), 0u);
+    EXPECT_NE(svg.find("une case = 16 x 16 termes"), std::string::npos);  // 3,798 / 240
+    EXPECT_EQ(lire(d / "kg.vorn"), ancien);
+    fs::remove_all(d);
+}
+
+// xmllint (Debian libxml2-utils) on the pictures of meshes with every kind of mark, the
+// full-size one among them.
+TEST(Dessin, PicturesAreWellFormedXml) {
+#ifndef KGVORN_XMLLINT
+    GTEST_SKIP() << "xmllint is not installed";
+#else
+    std::vector<std::pair<std::string, std::string>> maillages = {{"pleine", maillage_pleine()}};
+    for (const char* c : {"carre", "noeuds_isoles", "presque_sur_le_bord", "noeud_repete",
+                          "surface_nulle", "aire_hors_double", "plaque_tournee"})
+        maillages.emplace_back(c, lire(fs::path(KGVORN_CAS) / c / "maillage.msh"));
+    for (const auto& [nom, texte] : maillages) {
+        const fs::path d = scratch("dessin_xml_" + nom);
+        ASSERT_EQ(dessiner(d, texte).statut, 0) << nom;
+        bien_forme(d / "maillage.svg");
+        fs::remove_all(d);
+    }
+#endif
+}
+
+TEST(Dessin, ArgumentsAreIgnoredWithTheWarningOfKgvorn) {
+    const fs::path d = scratch("dessin_arguments");
+    const Resultat r = dessiner(d, lire(fs::path(KGVORN_CAS) / "arguments" / "maillage.msh"),
+                                "-v --aide maillage.msh");
+    EXPECT_EQ(r.statut, 0);
+    EXPECT_EQ(r.erreur, lire(fs::path(KGVORN_CAS) / "arguments" / "erreur"));
+    fs::remove_all(d);
+}
+
+// A picture that cannot be written ends the run with status 1 and the system's reason.
+TEST(Dessin, PictureThatCannotBeWrittenEndsWithStatusOne) {
+    const std::string carre = lire(fs::path(KGVORN_CAS) / "carre" / "maillage.msh");
+    struct Cas {
+        const char* nom;
+        bool dossier;
+        std::string erreur;
+    };
+    for (const Cas& c : {Cas{"svg_dossier", true,
+                             "Erreur : impossible de cr\xE9" "er maillage.svg : Is a directory\n"},
+                         Cas{"svg_plein", false,
+                             "Erreur : impossible d'\xE9" "crire maillage.svg : "
+                             "No space left on device\n"}}) {
+        const fs::path d = scratch(std::string("dessin_") + c.nom);
+        ecrire(d / "maillage.msh", carre);
+        if (c.dossier) fs::create_directory(d / "maillage.svg");
+        else fs::create_symlink("/dev/full", d / "maillage.svg");
+        const Resultat r = lancer(d, "", KGVORN_DESSIN);
+        EXPECT_EQ(r.statut, 1) << c.nom;
+        EXPECT_EQ(r.erreur, c.erreur) << c.nom;
+        EXPECT_EQ(r.console, "") << c.nom;
+        fs::remove_all(d);
+    }
+}
+
+}  // namespace

@@ -19,6 +19,7 @@ __all__ = ["lire_kg", "lire_msh", "Maillage"]
 
 _BLOC = 1 << 24          # bytes of kg.vorn read at a time: the memory held is this, not the file
 _LIGNE_MAX = 1 << 20     # no line of kg.vorn comes near this; longer means another file
+_BLOC_MAX = 1 << 28      # nor a column block near this
 _FIN_ZERO = int.from_bytes(b"= 0\n", "little")   # the last four bytes of a zero line
 _PUISSANCES = 10 ** np.arange(1, 19, dtype=np.int64)
 
@@ -204,7 +205,7 @@ class _Kg:
         if np.dtype(dtype) == np.float64:
             v = np.array([float(x) for x in self.valeurs], np.float64)
         else:
-            v = np.array(self.valeurs, "S").astype(dtype)
+            v = np.array([bytes(x) for x in self.valeurs], "S").astype(dtype)
         # A finite value beyond the range of dtype, or a tiny one that rounds to zero,
         # cannot be held as printed: say so rather than store inf or 0.
         for q in np.flatnonzero(np.isinf(v) | (v == 0)).tolist():
@@ -281,19 +282,29 @@ def lire_kg(chemin, dtype=np.float64):
         n = _remplir(f, data, 0)
         if n == 0:
             raise ValueError("%s: the file is empty, it holds no matrix" % nom)
-        fin = data.find(b"\n", 0, n)
+
+        def tenir(quoi, limite):
+            # The buffer grows until it holds quoi, or the file ends, or it holds limite.
+            nonlocal data, n
+            while data.find(quoi, 0, n) < 0 and n == len(data) and n < limite:
+                data += bytearray(len(data))
+                n = _remplir(f, data, n)
+            return data.find(quoi, 0, n)
+
+        fin = tenir(b"\n", _LIGNE_MAX)
         if not data.startswith(b"k[1][1]= "):
             raise ValueError('%s, line 1: expected "k[1][1]= ...", found %s'
                              % (nom, _montrer(data[:fin if fin >= 0 else n])))
         if fin > 0 and data[fin - 1] == 13:
             raise ValueError("%s, line 1: the line ends in CR LF; kg.vorn has LF line ends" % nom)
-        # The order 2n + b is the number of rows of the first block: it must be in the buffer.
-        while data.find(b"\n\n", 0, n) < 0:
-            if n < len(data):
-                raise ValueError("%s, line %d: the file ends before the empty line that "
-                                 "ends column 1" % (nom, data.count(b"\n", 0, n) + 1))
-            data += bytearray(len(data))
-            n = _remplir(f, data, n)
+        # The order 2n + b is the number of rows of the first block.
+        if tenir(b"\n\n", _BLOC_MAX) < 0:
+            lignes = data.count(b"\n", 0, n)
+            if n == len(data):
+                raise ValueError("%s: no empty line ends column 1 in its first %d lines"
+                                 % (nom, lignes))
+            raise ValueError("%s, line %d: the file ends before the empty line that ends "
+                             "column 1" % (nom, lignes + 1))
         kg = _Kg(nom, data.count(b"\n", 0, data.find(b"\n\n", 0, n) + 1))
         t0 = 0
         while True:

@@ -249,13 +249,14 @@ def lire_kg(chemin, dtype=np.float64):
     Returns
     -------
     K : scipy.sparse.csc_matrix, shape (2n + b, 2n + b)
-        Entry (i - 1, j - 1) is the value of line ``k[i][j]``. The stored entries are
-        exactly the lines whose value is not ``0``, so ``K.nnz`` counts them: ``-0`` is a
-        stored ``-0.0`` (``numpy.signbit`` tells it from an absent zero), ``inf``,
-        ``-inf`` are infinities, ``nan`` and ``-nan`` are NaN with the sign bit as printed.
-        The last b column blocks, checked to be all zero, are dropped. Node k owns rows
-        2k - 1 (x) and 2k (y), 1-based; the m-th spring owns row 2n + m. Beware that
-        ``K.eliminate_zeros()`` and arithmetic may drop the stored ``-0.0`` entries.
+        Entry (i - 1, j - 1) is the value of line ``k[i][j]``: ``inf``, ``-inf`` are
+        infinities, ``nan`` and ``-nan`` are NaN with the sign bit as printed. The stored
+        entries are exactly the lines whose value is not ``0``, so ``K.nnz`` counts them
+        and a ``-0`` of the file is a stored ``-0.0``: ``K.data == 0`` finds those
+        (``K.toarray()`` and ``K[i, j]`` add into zeros and give ``0.0``;
+        ``K.eliminate_zeros()`` drops them). The last b column blocks, checked to be all
+        zero, are dropped. Node k owns rows 2k - 1 (x) and 2k (y), 1-based; the m-th
+        spring owns row 2n + m.
 
     Raises
     ------
@@ -267,11 +268,13 @@ def lire_kg(chemin, dtype=np.float64):
     OSError
         The file cannot be read.
 
-    Example
-    -------
+    Examples
+    --------
+    The unit square of examples/carre:
+
     >>> K = lire_kg("kg.vorn")
     >>> K.shape, K.nnz
-    ((10, 10), 48)
+    ((10, 10), 54)
     >>> abs(K - K.T).max()          # the matrix is symmetric
     0.0
     """
@@ -315,7 +318,10 @@ def lire_kg(chemin, dtype=np.float64):
                 kg.refuser(t0, "no line end in %d bytes: this is not kg.vorn" % reste)
             if n < len(data):
                 break
-            data[:reste] = data[lim:n]
+            if lim:
+                data[:reste] = data[lim:n]
+            else:
+                data += bytearray(len(data))   # a line longer than the buffer
             n = _remplir(f, data, reste)
     if reste:
         kg.refuser(t0, "the file ends inside this line, with no line end (cut short?)")
@@ -335,7 +341,6 @@ bord : int64 array (b,), the nodes lying exactly on y = 0 (as the program tests 
     2n + m (1-based).
 """
 
-_BLANCS = b" \t\n\v\f\r"
 _MOT = re.compile(rb"[ \t\n\v\f\r]*([^ \t\n\v\f\r]*)")
 _ENTIER = re.compile(rb"[+-]?[0-9]+")
 _NATUREL = re.compile(rb"\+?[0-9]+")
@@ -368,8 +373,9 @@ class _Msh:
                      % (quoi, _montrer(tok) if tok else "the end of the file"))
 
     def entier(self, quoi, motif=_ENTIER):
+        # A whole token, of at most 64 bits as the program reads it.
         tok = self.mot()
-        if not motif.fullmatch(tok):
+        if not motif.fullmatch(tok) or abs(int(tok)) >= 1 << 64:
             self.attendu(quoi, tok)
         return int(tok)
 
@@ -417,8 +423,10 @@ def lire_msh(chemin):
     OSError
         The file cannot be read.
 
-    Example
-    -------
+    Examples
+    --------
+    The unit square of examples/carre:
+
     >>> m = lire_msh("maillage.msh")
     >>> m.xy.shape, m.triangles.shape, m.bord
     ((4, 2), (2, 3), array([1, 2]))
@@ -443,23 +451,28 @@ def _lire_msh(c):
     n = c.entier("the number of nodes")
     if n < 0:
         c.refuser("negative number of nodes: %d" % n)
-    xy = np.zeros((n, 2), np.longdouble)
-    ligne_de = [0] * (n + 1)   # where each node number was given, 0 for not yet
+    # Stored by the number each record carries; the table is made once the records are
+    # read, so that a count the file cannot hold allocates nothing.
+    numeros, coords, vu = [], [], {}    # vu: node number -> where its record starts
     for rang in range(1, n + 1):
         nd = c.entier("a node record (%d of %d)" % (rang, n))
         if not 1 <= nd <= n:
             c.refuser("node number %d outside 1 ... %d" % (nd, n))
-        if ligne_de[nd]:
-            c.refuser("node %d given twice (first on line %d)" % (nd, ligne_de[nd]))
-        ligne_de[nd] = c.t.count(b"\n", 0, c.debut) + 1
-        xy[nd - 1, 0] = c.reel("x of node %d" % nd)
-        xy[nd - 1, 1] = c.reel("y of node %d" % nd)
+        if nd in vu:
+            c.refuser("node %d given twice (first on line %d)"
+                      % (nd, c.t.count(b"\n", 0, vu[nd]) + 1))
+        vu[nd] = c.debut
+        numeros.append(nd - 1)
+        coords.append((c.reel("x of node %d" % nd), c.reel("y of node %d" % nd)))
         c.reel("z of node %d" % nd)
+    xy = np.zeros((n, 2), np.longdouble)
+    if n:
+        xy[numeros] = coords
     c.sauter_ligne()
     for _ in range(2):
         c.mot()
         c.sauter_ligne()
-    c.entier("the number of elements", _NATUREL)
+    c.entier("the number of elements")
     tri = []
     while True:
         nelt = c.mot()

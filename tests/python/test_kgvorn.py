@@ -284,6 +284,10 @@ class LireMsh(unittest.TestCase):
             ("no $ENDELM", debut + b"1 2 1 1 3 1 2 3\n", 10, "expected $ENDELM"),
             ("Gmsh 2", b"$MeshFormat\n2.2 0 8\n$EndMeshFormat\n", 1, "Gmsh format 2.2"),
             ("empty", b"", 1, "expected the keyword $NOD"),
+            ("more nodes than the file holds", b"$NOD\n99999999999\n1 0 0 0\n", 4,
+             "expected a node record (2 of 99999999999), found the end of the file"),
+            ("field beyond 64 bits", debut + b"1 2 1 18446744073709551616 3 1 2 3\n", 9,
+             "expected field 4 of triangle 1"),
             ("BOM then Gmsh 4", b"\xef\xbb\xbf$MeshFormat\n4.1 0 8\n", 1, "Gmsh format 4.1"),
         ]
         for nom, texte, ligne, quoi in cas:

@@ -175,6 +175,21 @@ class LireKg(unittest.TestCase):
             return str(e)
         return (K.shape, K.indptr.tolist(), K.indices.tolist(), K.data.tobytes())
 
+    def test_docstring_examples_hold(self):
+        # They read the unit square's files from the current folder.
+        import doctest
+        d = scratch("doc")
+        shutil.copy(os.path.join(CAS, "carre", "kg.vorn"), d)
+        shutil.copy(os.path.join(racine, "examples", "carre", "maillage.msh"), d)
+        ici = os.getcwd()
+        os.chdir(d)
+        try:
+            r = doctest.testmod(kgvorn)
+        finally:
+            os.chdir(ici)
+        self.assertEqual(r.failed, 0)
+        self.assertGreaterEqual(r.attempted, 5)
+
     def test_missing_file_raises_oserror(self):
         with self.assertRaises(OSError):
             kgvorn.lire_kg(os.path.join(KG, "absent.vorn"))

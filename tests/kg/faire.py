@@ -42,6 +42,7 @@ cas = [
     ("rang_modifie", texte(remplacer(9, b"k[8][1]= 0")), 9),
     ("colonne_modifiee", texte(remplacer(2, b"k[2][l]= 0")), 2),
     ("chiffre_en_trop", texte(remplacer(29, b"k[77][3]= 0")), 29),
+    ("zero_allonge", texte(remplacer(5, b"k[5][1]= 7= 0")), 5),
     ("valeur_mal_placee", texte(remplacer(24, b"k[2][4]= 3.67647e+10")), 24),
     ("pas_un_nombre", texte(remplacer(13, b"k[2][2]= deux")), 13),
     ("exposant_sans_signe", texte(remplacer(3, b"k[3][1]= -1.1489e11")), 3),

@@ -93,7 +93,7 @@ class LireKg(unittest.TestCase):
         self.assertEqual(K[2, 0], -np.inf)
         self.assertTrue(np.isnan(K[1, 0]) and np.signbit(K[1, 0]))   # -nan
 
-    def test_matrix_written_by_the_program_now_on_gmsh_plates(self):
+    def test_matrix_the_program_writes_now_is_read_as_printed(self):
         for nom in ("surface_nulle", "rectangle"):
             with self.subTest(cas=nom):
                 d, _ = lancer(os.path.join(CAS, nom, "maillage.msh"), "kg_" + nom)

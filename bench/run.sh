@@ -69,3 +69,4 @@ for m in pleine plaque; do
     printf "  plain writer / program %.1f (median)  %.1f (best)   goal >= 20\n", s / p, sb / pb }'
   cd "$top"
 done
+echo && bash "$top/bench/chargeurs.sh" "$rep"

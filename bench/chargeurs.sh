@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Times the loaders of kg.vorn (python/kgvorn.py, octave/lire_kg.m) against the snippets the
+# README gave before them, side by side in one run, on the 30 x 30-node plate; measures the
+# peak memory of the Python loader on the full-size file; prints the ratios and the goals.
+#   bash bench/chargeurs.sh [repetitions]     (default 3; needs Debian's python3-numpy,
+#                                              python3-scipy, octave and GNU time)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+rep=${1:-3}
+py=/usr/bin/python3
+"$py" -c "import numpy, scipy" 2>/dev/null || { echo "bench/chargeurs.sh needs $py with numpy and scipy" >&2; exit 1; }
+command -v octave > /dev/null || { echo "bench/chargeurs.sh needs octave" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "bench/chargeurs.sh needs GNU time (apt-get install time)" >&2; exit 1; }
+cmake -S . -B build > /dev/null
+cmake --build build -j 4 --target kgvorn maillages > /dev/null
+top=$PWD
+work=$top/build/bench-chargeurs
+rm -rf "$work" && mkdir -p "$work"
+trap 'rm -rf "$work"' EXIT           # 290 MB of kg.vorn: not left behind
+for m in plaque pleine; do
+  mkdir -p "$work/$m"
+  (cd "$work/$m" && "$top/build/bench/maillages" "$m" > maillage.msh && "$top/build/kgvorn" > /dev/null)
+done
+plaque=$work/plaque/kg.vorn
+pleine=$work/pleine/kg.vorn
+
+echo "loaders of kg.vorn, plate: $(stat -c %s "$plaque") bytes"
+echo "Python ($("$py" --version 2>&1)), $rep repetitions, alternating:"
+"$py" bench/chargeurs.py "$plaque" "$rep"
+taille=$(stat -c %s "$pleine")
+/usr/bin/time -f "%M" -o "$work/rss" "$py" bench/chargeurs.py --memoire "$pleine" > /dev/null
+rss=$(cat "$work/rss")
+awk -v r="$rss" -v t="$taille" 'BEGIN {
+  printf "  full-size file %d bytes: lire_kg peak memory %d KB = %.2f x the file   goal < 2\n", t, r, r * 1024 / t }'
+echo "Octave ($(octave --version 2>/dev/null | head -1 | sed "s/GNU Octave, //")), in one Octave:"
+octave --no-gui --quiet --no-history bench/chargeurs.m "$plaque" "$rep"

@@ -1,0 +1,94 @@
+## The Octave reader (octave/lire_kg.m) against the program's own outputs: the expected
+## kg.vorn of tests/cas, the program run on a mesh in a scratch folder, the values of
+## every kind, and one malformed file per fault. Ends with an error at the first fault.
+##   octave --no-gui --quiet --no-history --eval \
+##     "addpath tests/octave; test_lire_kg ('.', 'build/kgvorn', '/tmp/x')"
+function test_lire_kg (racine, programme, scratch)
+  addpath (fullfile (racine, "octave"));
+  cas = fullfile (racine, "tests", "cas");
+  kg = fullfile (racine, "tests", "kg");
+
+  # The expected kg.vorn of every run case, read as printed.
+  vus = 0;
+  for d = dir (cas)'
+    p = fullfile (cas, d.name, "kg.vorn");
+    if (exist (p, "file") && dir (p).bytes > 0)
+      comparer (p);
+      vus++;
+    endif
+  endfor
+  verifier (vus > 5, "only %d run cases with a kg.vorn", vus);
+
+  # A zero-area triangle leaves inf, -inf and -nan.
+  K = comparer (fullfile (cas, "surface_nulle", "kg.vorn"));
+  verifier (K(1, 1) == Inf && K(3, 1) == -Inf && isnan (K(2, 1)), "surface_nulle: inf, -nan");
+
+  # The matrix the program writes now.
+  d = fullfile (scratch, "octave");
+  if (exist (d, "dir"))
+    confirm_recursive_rmdir (false, "local");
+    rmdir (d, "s");
+  endif
+  mkdir (d);
+  copyfile (fullfile (cas, "rectangle", "maillage.msh"), d);
+  [s, sortie] = system (sprintf ("cd '%s' && '%s' </dev/null", d, programme));
+  verifier (s == 0, "the program failed: %s", sortie);
+  K = comparer (fullfile (d, "kg.vorn"));
+  verifier (isequal (K, K'), "the matrix is not symmetric");
+
+  # Values of every kind; -0 is no entry of K, but an entry of P.
+  [K, P] = lire_kg (fullfile (kg, "valeurs.vorn"));
+  verifier (nnz (P) == 59 && nnz (K) == 58, "valeurs.vorn: %d stored, %d non-zero", nnz (P), nnz (K));
+  verifier (P(2, 1) && K(2, 1) == 0, "valeurs.vorn: -0");
+  verifier (isnan (K(5, 1)) && K(9, 1) == -Inf && isnan (K(1, 2)) && K(6, 2) == Inf,
+            "valeurs.vorn: nan, -inf, -nan, inf");
+  verifier (! P(10, 1) && K(10, 1) == 0, "valeurs.vorn: a 0 of the file is no entry of P");
+
+  # Each malformed file, refused naming the line listed in lignes.txt.
+  m = fullfile (kg, "malformes");
+  t = strsplit (strtrim (fileread (fullfile (m, "lignes.txt"))), "\n");
+  for k = 1:numel (t)
+    c = strsplit (t{k}, " ");
+    p = fullfile (m, [c{1}, ".vorn"]);
+    try
+      lire_kg (p);
+      error ("test_lire_kg:echec", "%s: read, it should have been refused", c{1});
+    catch e
+      verifier (strcmp (e.identifier, "lire_kg:format"), "%s: %s", c{1}, e.message);
+      verifier (strncmp (e.message, p, numel (p)), "%s: %s", c{1}, e.message);
+      if (strcmp (c{2}, "-"))
+        verifier (isempty (strfind (e.message, ", line ")), "%s: %s", c{1}, e.message);
+      else
+        verifier (! isempty (strfind (e.message, [", line ", c{2}, ": "])),
+                  "%s: line %s expected: %s", c{1}, c{2}, e.message);
+      endif
+    end_try_catch
+  endfor
+  printf ("test_lire_kg: %d run cases, the program's output, values, %d malformed files: ok\n",
+          vus, numel (t));
+endfunction
+
+## Reads p with lire_kg and, the slow way, line by line; they must agree on every entry.
+function K = comparer (p)
+  [K, P] = lire_kg (p);
+  t = regexp (fileread (p), 'k\[(\d+)\]\[(\d+)\]= (\S+)\n', "tokens");
+  t = vertcat (t{:});
+  i = str2double (t(:, 1));
+  j = str2double (t(:, 2));
+  n = max (i);
+  garde = ! strcmp (t(:, 3), "0") & j <= n;
+  v = str2double (t(garde, 3));
+  verifier (issparse (K) && isequal (size (K), [n, n]), "%s: order", p);
+  verifier (isequal (P, sparse (i(garde), j(garde), true, n, n)), "%s: stored entries", p);
+  [a, b, x] = find (K);
+  attendu = sparse (i(garde), j(garde), v, n, n);
+  [a2, b2, x2] = find (attendu);
+  verifier (isequal (a, a2) && isequal (b, b2) && isequal (isnan (x), isnan (x2))
+            && isequal (x(! isnan (x)), x2(! isnan (x2))), "%s: values", p);
+endfunction
+
+function verifier (vrai, varargin)
+  if (! vrai)
+    error ("test_lire_kg:echec", varargin{:});
+  endif
+endfunction

@@ -1,0 +1,317 @@
+"""The Python readers (python/kgvorn.py) against the program's own outputs: the expected
+kg.vorn and maillage.vorn of tests/cas, and the program run on meshes in scratch folders.
+    KGVORN_PROG=build/kgvorn KGVORN_SCRATCH=/tmp/x /usr/bin/python3 tests/python/test_kgvorn.py [LireKg|LireMsh]
+Ends with status 77 (skipped, for CTest) when numpy or scipy is not installed."""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import unittest
+
+try:
+    import numpy as np
+    import scipy.sparse
+except ImportError as e:
+    print("skipped: %s (install python3-numpy python3-scipy)" % e)
+    sys.exit(77)
+
+ici = os.path.dirname(os.path.abspath(__file__))
+racine = os.path.dirname(os.path.dirname(ici))
+sys.path.insert(0, os.path.join(racine, "python"))
+import kgvorn  # noqa: E402
+
+CAS = os.path.join(racine, "tests", "cas")
+KG = os.path.join(racine, "tests", "kg")
+GMSH = os.path.join(racine, "tests", "gmsh")
+
+
+def lire(p):
+    with open(p, "rb") as f:
+        return f.read()
+
+
+def reference(texte):
+    """kg.vorn read the slow, obvious way: every line parsed. Returns the order and the
+    entries whose text is not "0", as {(i, j): text} (1-based)."""
+    lignes = re.findall(rb"k\[(\d+)\]\[(\d+)\]= (\S+)\n", texte)
+    n = max(int(i) for i, _, _ in lignes)
+    return n, {(int(i), int(j)): v for i, j, v in lignes if v != b"0" and int(j) <= n}
+
+
+def meme_valeur(a, b):
+    """The same value bit for bit but for the payload of a NaN: its sign counts."""
+    return np.signbit(a) == np.signbit(b) and (a == b or (np.isnan(a) and np.isnan(b)))
+
+
+def scratch(nom):
+    d = os.path.join(os.environ.get("KGVORN_SCRATCH", "/tmp/kgvorn-tests"), "python", nom)
+    shutil.rmtree(d, ignore_errors=True)
+    os.makedirs(d)
+    return d
+
+
+def lancer(msh, nom):
+    """The program run on a copy of msh in a scratch folder of its own: the folder, the
+    console."""
+    prog = os.environ.get("KGVORN_PROG")
+    if not prog:
+        raise unittest.SkipTest("KGVORN_PROG is not set")
+    d = scratch(nom)
+    shutil.copy(msh, os.path.join(d, "maillage.msh"))
+    r = subprocess.run([prog], cwd=d, capture_output=True, stdin=subprocess.DEVNULL)
+    assert r.returncode == 0, r.stderr
+    return d, r.stdout.decode("latin-1")
+
+
+class LireKg(unittest.TestCase):
+    def comparer(self, chemin):
+        n, attendu = reference(lire(chemin))
+        K = kgvorn.lire_kg(chemin)
+        self.assertIsInstance(K, scipy.sparse.csc_matrix)
+        self.assertEqual(K.shape, (n, n))
+        C = K.tocoo()
+        lu = {(int(i) + 1, int(j) + 1): v for i, j, v in zip(C.row, C.col, C.data)}
+        self.assertEqual(sorted(lu), sorted(attendu))
+        for ij, texte in attendu.items():
+            self.assertTrue(meme_valeur(lu[ij], float(texte)), (chemin, ij, texte, lu[ij]))
+        return K
+
+    def test_expected_outputs_of_the_run_cases_are_read_as_printed(self):
+        vus = 0
+        for nom in sorted(os.listdir(CAS)):
+            p = os.path.join(CAS, nom, "kg.vorn")
+            if os.path.isfile(p) and os.path.getsize(p):
+                with self.subTest(cas=nom):
+                    self.comparer(p)
+                    vus += 1
+        self.assertGreater(vus, 5)
+
+    def test_zero_area_triangle_gives_inf_and_minus_nan(self):
+        K = self.comparer(os.path.join(CAS, "surface_nulle", "kg.vorn"))
+        self.assertEqual(K[0, 0], np.inf)
+        self.assertEqual(K[2, 0], -np.inf)
+        self.assertTrue(np.isnan(K[1, 0]) and np.signbit(K[1, 0]))   # -nan
+
+    def test_matrix_the_program_writes_now_is_read_as_printed(self):
+        for nom in ("surface_nulle", "rectangle"):
+            with self.subTest(cas=nom):
+                d, _ = lancer(os.path.join(CAS, nom, "maillage.msh"), "kg_" + nom)
+                self.comparer(os.path.join(d, "kg.vorn"))
+        d, console = lancer(os.path.join(GMSH, "trou_tout.msh"), "kg_trou")
+        K = self.comparer(os.path.join(d, "kg.vorn"))
+        m = kgvorn.lire_msh(os.path.join(d, "maillage.msh"))
+        n, b = len(m.xy), len(m.bord)
+        self.assertEqual(K.shape, (2 * n + b, 2 * n + b))
+        self.assertIn("nbre de nds du bord = %d\n" % b, console)
+        # Symmetric, and each spring couples its own dof with the y dof of its node.
+        self.assertEqual(abs(K - K.T).max(), 0)
+        for s, nd in enumerate(m.bord):
+            self.assertEqual(K[2 * n + s, 2 * nd - 1], -2e12)
+
+    def test_every_kind_of_value_is_kept_and_minus_zero_is_a_stored_entry(self):
+        p = os.path.join(KG, "valeurs.vorn")
+        K = self.comparer(p)
+        self.assertEqual(K.nnz, 54 + 5)
+        C = K.tocoo()
+        v = {(int(i), int(j)): x for i, j, x in zip(C.row, C.col, C.data)}
+        self.assertTrue(v[1, 0] == 0 and np.signbit(v[1, 0]))          # -0, stored
+        self.assertEqual(np.flatnonzero(K.data == 0).tolist(), [1])   # the only stored zero
+        self.assertTrue(np.isnan(v[4, 0]) and not np.signbit(v[4, 0]))  # nan
+        self.assertEqual(v[8, 0], -np.inf)
+        self.assertTrue(np.isnan(v[0, 1]) and np.signbit(v[0, 1]))    # -nan
+        self.assertEqual(v[5, 1], np.inf)
+        self.assertNotIn((9, 0), v)                                   # a "0": not stored
+
+    def malformes(self):
+        d = os.path.join(KG, "malformes")
+        with open(os.path.join(d, "lignes.txt")) as f:
+            for ligne in f:
+                nom, n = ligne.split()
+                yield nom, os.path.join(d, nom + ".vorn"), n
+
+    def test_malformed_file_is_refused_naming_its_line(self):
+        for nom, p, n in self.malformes():
+            with self.subTest(cas=nom):
+                with self.assertRaises(ValueError) as e:
+                    kgvorn.lire_kg(p)
+                m = str(e.exception)
+                self.assertTrue(m.startswith(p), m)
+                if n == "-":
+                    self.assertNotIn(", line ", m)
+                else:
+                    self.assertIn(", line %s: " % n, m)
+
+    def test_value_beyond_the_double_range_is_read_in_long_double(self):
+        p = os.path.join(KG, "malformes", "hors_des_doubles.vorn")
+        K = kgvorn.lire_kg(p, dtype=np.longdouble)
+        self.assertEqual(K.dtype, np.longdouble)
+        self.assertEqual(K[0, 0], np.longdouble("1.51654e+400"))
+
+    def test_pieces_of_any_size_give_the_same_matrix_and_the_same_errors(self):
+        # The file is read a piece at a time: every boundary, inside a line, at a line
+        # end, at a block end, must give the same result as the whole file at once.
+        bloc = kgvorn._BLOC
+        try:
+            entiers = [(p, self.resultat(p)) for p in self.fichiers()]
+            for taille in (7, 16, 23, 64, 100, 257):
+                kgvorn._BLOC = taille
+                for p, r in entiers:
+                    with self.subTest(taille=taille, fichier=os.path.basename(p)):
+                        self.assertEqual(self.resultat(p), r)
+        finally:
+            kgvorn._BLOC = bloc
+
+    def fichiers(self):
+        yield os.path.join(KG, "valeurs.vorn")
+        yield os.path.join(CAS, "rectangle", "kg.vorn")
+        for _, p, _ in self.malformes():
+            yield p
+
+    def resultat(self, p):
+        try:
+            K = kgvorn.lire_kg(p)
+        except ValueError as e:
+            return str(e)
+        return (K.shape, K.indptr.tolist(), K.indices.tolist(), K.data.tobytes())
+
+    def test_docstring_examples_hold(self):
+        # They read the unit square's files from the current folder.
+        import doctest
+        d = scratch("doc")
+        shutil.copy(os.path.join(CAS, "carre", "kg.vorn"), d)
+        shutil.copy(os.path.join(racine, "examples", "carre", "maillage.msh"), d)
+        ici = os.getcwd()
+        os.chdir(d)
+        try:
+            r = doctest.testmod(kgvorn)
+        finally:
+            os.chdir(ici)
+        self.assertEqual(r.failed, 0)
+        self.assertGreaterEqual(r.attempted, 5)
+
+    def test_missing_file_raises_oserror(self):
+        with self.assertRaises(OSError):
+            kgvorn.lire_kg(os.path.join(KG, "absent.vorn"))
+
+
+class LireMsh(unittest.TestCase):
+    def test_run_cases_read_as_the_program_reads_them(self):
+        # Where the program refused the mesh naming a line, the reader names the same line;
+        # where it read it, the reader finds the triangles of maillage.vorn and the springs
+        # of the console. (The table capacities, a build setting, are not the reader's.)
+        vus = 0
+        for nom in sorted(os.listdir(CAS)):
+            d = os.path.join(CAS, nom)
+            msh = os.path.join(d, "maillage.msh")
+            if not os.path.isfile(msh):
+                continue
+            erreur = os.path.join(d, "erreur")
+            erreur = lire(erreur).decode("latin-1") if os.path.exists(erreur) else ""
+            if "nbrnds" in erreur or "nbrelts" in erreur:
+                continue
+            vorn = os.path.join(d, "maillage.vorn")
+            with self.subTest(cas=nom):
+                ligne = re.search(r"maillage\.msh, ligne (\d+) :", erreur)
+                if ligne:
+                    with self.assertRaises(ValueError) as e:
+                        kgvorn.lire_msh(msh)
+                    self.assertIn(", line %s: " % ligne.group(1), str(e.exception))
+                elif "ne contient aucun triangle" in erreur:
+                    # A mesh with no triangle is refused.
+                    with self.assertRaisesRegex(ValueError, "no triangle"):
+                        kgvorn.lire_msh(msh)
+                else:
+                    m = kgvorn.lire_msh(msh)
+                    if os.path.exists(vorn):
+                        t = np.loadtxt(vorn, dtype=np.int64, ndmin=2)
+                        self.assertEqual(t[:, 1:].tolist(), m.triangles.tolist())
+                    console = os.path.join(d, "console")
+                    c = lire(console).decode("latin-1") if os.path.exists(console) else ""
+                    if "nbre de nds du bord" in c:   # runs that got to the springs
+                        self.assertIn("nombre de nds est             %d\n" % len(m.xy), c)
+                        self.assertIn("nbre de nds du bord = %d\n" % len(m.bord), c)
+                vus += 1
+        self.assertGreater(vus, 30)
+
+    def test_gmsh_plates_read_as_the_program_reads_them(self):
+        for nom in sorted(os.listdir(GMSH)):
+            if not nom.endswith(".msh"):
+                continue
+            with self.subTest(maillage=nom):
+                d, console = lancer(os.path.join(GMSH, nom), "msh_" + nom)
+                m = kgvorn.lire_msh(os.path.join(d, "maillage.msh"))
+                t = np.loadtxt(os.path.join(d, "maillage.vorn"), dtype=np.int64, ndmin=2)
+                self.assertEqual(t[:, 1:].tolist(), m.triangles.tolist())
+                self.assertIn("nbre de nds du bord = %d\n" % len(m.bord), console)
+                self.assertTrue((m.xy[m.bord - 1, 1] == 0).all())
+
+    def lire_texte(self, texte):
+        d = scratch("msh_texte")
+        p = os.path.join(d, "maillage.msh")
+        with open(p, "wb") as f:
+            f.write(texte)
+        return kgvorn.lire_msh(p)
+
+    def test_nodes_in_any_order_springs_in_node_order(self):
+        m = self.lire_texte(b"\xef\xbb\xbf$NOD\n4\n3 1 1 0\n1 0 0 0\n4 .5 1.0E+00 0\n"
+                            b"2 1 -0 0\n$ENDNOD\n$ELM\n2\n1 15 1 1 1 1\n"
+                            b"2 2 1 1 3 1 2 3\n$ENDELM\n")
+        self.assertEqual(m.xy.tolist(), [[0, 0], [1, 0], [1, 1], [0.5, 1]])
+        self.assertEqual(m.triangles.tolist(), [[1, 2, 3]])
+        self.assertEqual(m.bord.tolist(), [1, 2])              # -0 is on y = 0
+        self.assertEqual(m.xy.dtype, np.float64)
+        self.assertEqual(m.triangles.dtype, np.int64)
+
+    def test_skipped_lines_and_records(self):
+        # The rest of the last node line and the next two lines, whatever they say; the
+        # rest of a record that is not a triangle; the count is not the loop's end; CRLF.
+        m = self.lire_texte(b"$NOD\r\n3\r\n1 0 0 0\r\n2 1 0 0\r\n3 0 -2.5e-3 0 skipped\r\n"
+                            b"anything\r\n$EL\r\n7\r\n1 15 1 1 1 1 and more words\r\n"
+                            b"2 2 1 1 3 1 2 3\r\n3 2 1 1 3 3 2 1\r\n$ENDELM trailing\r\n")
+        self.assertEqual(m.triangles.tolist(), [[1, 2, 3], [3, 2, 1]])
+        self.assertEqual(m.xy[2, 1], -2.5e-3)
+        self.assertEqual(m.bord.tolist(), [1, 2])
+
+    def test_tiny_coordinate_is_off_the_bottom_edge_as_in_long_double(self):
+        # 1e-400 is zero in double but not in the program's long double.
+        m = self.lire_texte(b"$NOD\n3\n1 0 1e-400 0\n2 1 0 0\n3 0 1 0\n$ENDNOD\n$ELM\n1\n"
+                            b"1 2 1 1 3 1 2 3\n$ENDELM\n")
+        self.assertEqual(m.bord.tolist(), [2])
+
+    def test_refused_meshes_name_their_line(self):
+        debut = b"$NOD\n3\n1 0 0 0\n2 1 0 0\n3 0 1 0\n$ENDNOD\n$ELM\n1\n"
+        cas = [
+            ("node twice", b"$NOD\n3\n1 0 0 0\n2 1 0 0\n2 0 1 0\n$ENDNOD\n$ELM\n1\n"
+             b"1 2 1 1 3 1 2 3\n$ENDELM\n", 5, "node 2 given twice"),
+            ("node beyond the count", b"$NOD\n3\n1 0 0 0\n4 1 0 0\n3 0 1 0\n", 4,
+             "node number 4 outside 1 ... 3"),
+            ("corner beyond the nodes", debut + b"1 2 1 1 3 1 2 4\n$ENDELM\n", 9,
+             "node 3 of triangle 1: node number 4 outside 1 ... 3"),
+            ("minus on a corner", debut + b"1 2 1 1 3 1 -2 3\n$ENDELM\n", 9,
+             "expected a node number"),
+            ("minus on the type", debut + b"1 -2 1 1 3 1 2 3\n$ENDELM\n", 9,
+             "expected the type of element 1"),
+            ("corner not a whole number", debut + b"1 2 1 1 3 1 2.0 3\n$ENDELM\n", 9,
+             "expected a node number"),
+            ("real not as in C", b"$NOD\n1\n1 0x1 0 0\n", 3, "expected a real number (x of node 1)"),
+            ("no triangle", debut + b"1 15 1 1 1 1\n$ENDELM\n", 10, "no triangle"),
+            ("no $ENDELM", debut + b"1 2 1 1 3 1 2 3\n", 10, "expected $ENDELM"),
+            ("Gmsh 2", b"$MeshFormat\n2.2 0 8\n$EndMeshFormat\n", 1, "Gmsh format 2.2"),
+            ("empty", b"", 1, "expected the keyword $NOD"),
+            ("more nodes than the file holds", b"$NOD\n99999999999\n1 0 0 0\n", 4,
+             "expected a node record (2 of 99999999999), found the end of the file"),
+            ("field beyond 64 bits", debut + b"1 2 1 18446744073709551616 3 1 2 3\n", 9,
+             "expected field 4 of triangle 1"),
+            ("BOM then Gmsh 4", b"\xef\xbb\xbf$MeshFormat\n4.1 0 8\n", 1, "Gmsh format 4.1"),
+        ]
+        for nom, texte, ligne, quoi in cas:
+            with self.subTest(cas=nom):
+                with self.assertRaises(ValueError) as e:
+                    self.lire_texte(texte)
+                self.assertIn(", line %d: " % ligne, str(e.exception))
+                self.assertIn(quoi, str(e.exception))
+
+
+if __name__ == "__main__":
+    unittest.main()

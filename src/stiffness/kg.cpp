@@ -19,7 +19,6 @@ namespace {
 constexpr std::size_t ligne_max = 32;   // "k[i][j]= 0\n" with i and j of up to 10 digits
 constexpr std::size_t colonne_max = (ordre + 1) * ligne_max + 8;  // one column text at most
 uint32_t ligne[ordre + 2];              // offset in a copy of line i; ligne[rows + 1] = end
-uint32_t chiffres_j[ordre + 1];         // offset in a copy of the column number of line i
 std::size_t colonne;                    // bytes of one column text, its empty line included
 
 // The copies of the all-zero column text, one after the other, enough for one gathered
@@ -39,9 +38,7 @@ void preparer(uint64_t lignes, uint64_t colonnes, int large) {
         p += 2;
         p += entier(p, i);
         std::memcpy(p, "][", 2);
-        p += 2;
-        chiffres_j[i] = static_cast<uint32_t>(p - copies);
-        p += large;
+        p += 2 + large;
         std::memcpy(p, "]= 0\n", 5);
         p += 5;
     }
@@ -55,20 +52,26 @@ void preparer(uint64_t lignes, uint64_t colonnes, int large) {
     for (std::size_t c = 0; c < nb_copies; ++c) servie[c] = UINT64_MAX;
 }
 
-// Rewrites the column number of every line of a copy. The column number and the "]= 0"
-// that follows it are the same on every line, so one 8-byte store a line does it whenever
-// the number has 3 to 8 digits.
+// Rewrites the column number of every line of a copy. The lines whose row number has the
+// same number of digits are of one length, so the column numbers stand at a fixed stride;
+// and the column number and the "]= 0" that follows it are the same on every line, so one
+// 8-byte store a line does it whenever the number has 3 to 8 digits.
 void numeroter(char* copie, uint64_t lignes, const char* jt, int nj) {
-    if (nj < 3 || nj > 8) {  // below 3 digits, 8 bytes would reach into the next line
-        for (uint64_t i = 1; i <= lignes; ++i) std::memcpy(copie + chiffres_j[i], jt, nj);
-        return;
-    }
-    char huit[16];
+    char huit[32];
     std::memcpy(huit, jt, static_cast<std::size_t>(nj));
     std::memcpy(huit + nj, "]= 0\n", 5);
     uint64_t mot;
     std::memcpy(&mot, huit, 8);
-    for (uint64_t i = 1; i <= lignes; ++i) std::memcpy(copie + chiffres_j[i], &mot, 8);
+    for (uint64_t w = 1, bas = 1; bas <= lignes; ++w, bas *= 10) {  // rows of w digits
+        const uint64_t haut = bas * 10 - 1 < lignes ? bas * 10 - 1 : lignes;
+        const std::size_t pas = w + 9 + static_cast<std::size_t>(nj);
+        char* p = copie + ligne[bas] + 4 + w;
+        char* const fin = p + (haut - bas + 1) * pas;
+        if (nj < 3 || nj > 8)  // below 3 digits, 8 bytes would reach into the next line
+            for (; p != fin; p += pas) std::memcpy(p, jt, static_cast<std::size_t>(nj));
+        else
+            for (; p != fin; p += pas) std::memcpy(p, &mot, 8);
+    }
 }
 
 // The 80 significant bits of an x87 value (the rest of its 16 bytes is padding).

@@ -46,10 +46,13 @@ echo "unit square: peak memory $(cd "$work/carre" && memoire "$top/build/kgvorn"
 
 # Times PROGRAM and dd writing as many bytes, alternating, in the current folder, which
 # holds the mesh; prints "program best median / dd best median" seconds.
+# Both replace a file of the same size at every timed run (an untimed run of each first):
+# truncating a file that is on disk costs as much as a third of the time here.
 duel() {
   local prog=$1 taille
   "$prog" > /dev/null
   taille=$(stat -c %s kg.vorn)
+  dd if=/dev/zero of=dd.out bs=1M count="$taille" iflag=count_bytes status=none
   : > prog.txt; : > dd.txt
   for ((r = 1; r <= rep; r++)); do
     mesure "$prog" >> prog.txt

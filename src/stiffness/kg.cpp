@@ -45,8 +45,12 @@ void preparer(uint64_t lignes, uint64_t colonnes, int large) {
     ligne[lignes + 1] = static_cast<uint32_t>(p - copies);
     *p++ = '\n';
     colonne = static_cast<std::size_t>(p - copies);
+    // No more copies than columns of `large` digits.
+    uint64_t premiere = 1;
+    for (int d = 1; d < large; ++d) premiere *= 10;
+    const uint64_t derniere = premiere * 10 - 1 < colonnes ? premiere * 10 - 1 : colonnes;
     nb_copies = sizeof copies / colonne;
-    if (nb_copies > colonnes) nb_copies = colonnes;
+    if (nb_copies > derniere - premiere + 1) nb_copies = derniere - premiere + 1;
     if (nb_copies > nb_copies_max) nb_copies = nb_copies_max;
     for (std::size_t c = 1; c < nb_copies; ++c) std::memcpy(copies + c * colonne, copies, colonne);
     for (std::size_t c = 0; c < nb_copies; ++c) servie[c] = UINT64_MAX;

@@ -3,6 +3,9 @@
 //            triangles, 1,702 nodes, 2 of them on y = 0) and 196 nodes in no triangle,
 //            so that nodes plus springs make 1,900: kg.vorn of 3,800 blocks of 3,798 lines
 //   plaque   a square plate of 30 x 30 nodes and 1,682 triangles, 30 nodes on y = 0
+//   bande    a strip one cell wide and 2,449 cells high: 4,900 nodes, 4,898 triangles, 2
+//            nodes on y = 0, for a build with -DNBRNDS=5000 -DNBRELTS=5000: kg.vorn of
+//            9,804 blocks of 9,802 lines (1.6 GB)
 #pragma once
 
 #include <cstdio>
@@ -33,3 +36,4 @@ inline std::string grille(int nx, int ny, double pas, int isoles) {
 
 inline std::string maillage_pleine() { return grille(2, 851, 0.01, 196); }
 inline std::string maillage_plaque() { return grille(30, 30, 1.0 / 29, 0); }
+inline std::string maillage_bande() { return grille(2, 2450, 0.01, 0); }

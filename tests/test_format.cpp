@@ -1,7 +1,14 @@
 // The number format of every console line and of "kg.vorn" must be the bytes that the
 // default stream format prints for a long double; the fast path for zero and the integer
 // writer must not differ from it on any value.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -89,6 +96,131 @@ TEST(Sortie, HoldsExactlyWhatWasWrittenAcrossBufferFlushes) {
     std::fclose(f);
     std::remove(nom);
     EXPECT_TRUE(lu == attendu) << "read " << lu.size() << " bytes, expected " << attendu.size();
+}
+
+std::string lire_tout(const char* nom) {
+    std::FILE* f = std::fopen(nom, "rb");
+    if (f == nullptr) return "(absent)";
+    std::string t;
+    char b[65536];
+    for (std::size_t n; (n = std::fread(b, 1, sizeof b, f)) > 0;) t.append(b, n);
+    std::fclose(f);
+    return t;
+}
+
+// Writes through every way at once, the way the matrix writer does: lines put in the
+// buffer, blocks copied, and bytes handed over by reference from an area that is changed
+// only once the file has been written since (s.vidages moved on). Pieces come by the
+// thousand between two writes (past the system's limit on one gathered write) and in
+// blocks larger than the buffer.
+void ecrire_melange(Sortie& s, std::string& attendu) {
+    static char zone[3 << 20];
+    uint64_t servie = UINT64_MAX;
+    for (int tour = 0; tour < 12; ++tour) {
+        if (servie == s.vidages) vider(s);
+        for (std::size_t i = 0; i < sizeof zone; ++i)
+            zone[i] = static_cast<char>('A' + (i * 7 + static_cast<std::size_t>(tour)) % 26);
+        const std::size_t grand = tour % 3 == 0 ? sizeof zone : 5000;
+        for (std::size_t a = 0, l = 0; a + 40 < grand; ++l) {
+            const std::size_t n = 1 + (l * 13 + static_cast<std::size_t>(tour)) % 37;
+            switch (l % 4) {
+                case 0:  // by reference, contiguous with the previous piece or not
+                case 1:
+                    joindre(s, zone + a, n);
+                    attendu.append(zone + a, n);
+                    break;
+                case 2: {
+                    char* p = place(s);
+                    for (std::size_t c = 0; c < n; ++c) p[c] = static_cast<char>('0' + (l + c) % 10);
+                    attendu.append(p, n);
+                    s.p = p + n;
+                    break;
+                }
+                default:
+                    ecrire(s, zone + a, n);
+                    attendu.append(zone + a, n);
+            }
+            a += n + (l % 5 == 0 ? 3 : 0);
+        }
+        joindre(s, zone, grand);  // one piece larger than the buffer, now and then
+        attendu.append(zone, grand);
+        servie = s.vidages;
+    }
+}
+
+TEST(Sortie, HoldsExactlyWhatWasHandedOverAcrossGatheredWrites) {
+    const char* nom = "test_joindre.tmp";
+    std::string attendu;
+    Sortie s;
+    ouvrir(s, nom);
+    ecrire_melange(s, attendu);
+    fermer(s);
+    const std::string lu = lire_tout(nom);
+    std::remove(nom);
+    EXPECT_TRUE(lu == attendu) << "read " << lu.size() << " bytes, expected " << attendu.size();
+}
+
+// A write into a pipe that a signal interrupts returns the part it wrote; the rest must
+// follow, in order. The reader is slow, so that the writes wait on a full pipe and the
+// timer's signals (without SA_RESTART) cut them short many times.
+TEST(Sortie, GoesOnWhereAWriteCutShortStopped) {
+    const char* nom = "test_tube.tmp";
+    const char* copie = "test_tube_lu.tmp";
+    std::remove(nom);
+    ASSERT_EQ(mkfifo(nom, 0600), 0);
+    const pid_t lecteur = fork();
+    ASSERT_GE(lecteur, 0);
+    if (lecteur == 0) {
+        const int fd = open(nom, O_RDONLY);
+        std::FILE* f = std::fopen(copie, "wb");
+        char b[4096];
+        for (ssize_t n; (n = read(fd, b, sizeof b)) > 0;) {
+            std::fwrite(b, 1, static_cast<std::size_t>(n), f);
+            usleep(20);
+        }
+        std::fclose(f);
+        _exit(0);
+    }
+    std::string attendu;
+    Sortie s;
+    ouvrir(s, nom);  // waits for the reader
+    struct sigaction rien = {}, avant;
+    rien.sa_handler = [](int) {};
+    sigemptyset(&rien.sa_mask);
+    sigaction(SIGALRM, &rien, &avant);
+    itimerval t = {{0, 300}, {0, 300}}, arret = {};
+    setitimer(ITIMER_REAL, &t, nullptr);
+    ecrire_melange(s, attendu);
+    fermer(s);
+    setitimer(ITIMER_REAL, &arret, nullptr);
+    sigaction(SIGALRM, &avant, nullptr);
+    int statut = 0;
+    waitpid(lecteur, &statut, 0);
+    const std::string lu = lire_tout(copie);
+    std::remove(nom);
+    std::remove(copie);
+    EXPECT_TRUE(lu == attendu) << "read " << lu.size() << " bytes, expected " << attendu.size();
+}
+
+// The system takes part of a write and refuses the rest (here the file size limit): the
+// run ends with the file's name and the reason, and the file is left empty.
+void ecrire_au_dela(const char* nom) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit l = {300000, 300000};
+    setrlimit(RLIMIT_FSIZE, &l);
+    std::string attendu;
+    Sortie s;
+    ouvrir(s, nom);
+    ecrire_melange(s, attendu);
+    fermer(s);
+}
+
+TEST(Sortie, AWriteRefusedHalfWayLeavesTheFileEmpty) {
+    const char* nom = "test_limite.tmp";
+    EXPECT_EXIT(ecrire_au_dela(nom), testing::ExitedWithCode(1),
+                "^Erreur : impossible d'.crire test_limite.tmp : File too large\n$");
+    EXPECT_EQ(lire_tout(nom), "");
+    std::remove(nom);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // index 0 exists and is never used.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -48,13 +49,13 @@ extern uint8_t nd_etat[nbrnds + 1];      // the marks above, by node number
 // padded so that every diagonal entry k[r][r] stands in the middle of a memory page: the
 // band of a mesh numbered with care (up to 64 nodes either side) then lies in one page a
 // row, and a run touches one page for each row it uses.
+// The table, 16 x (ordre + 1) x ligne_k bytes (233 MB at the default capacity, 58 GB at
+// 30,000 nodes), is reserved once at start-up as address space that costs nothing until a
+// page of it is written, and is zero everywhere else; if the system refuses the address
+// space, the run ends there with a message and status 1.
 constexpr int32_t ligne_k = ordre + 1 + (255 - (ordre + 1) % 256 + 256) % 256;
-struct alignas(4096) Table_k {
-    char decalage[2048];
-    long double t[ordre + 1][ligne_k];
-};
-extern Table_k table_k;
-inline long double (&k)[ordre + 1][ligne_k] = table_k.t;
+constexpr std::size_t octets_k = 2048 + sizeof(long double) * (ordre + 1) * std::size_t{ligne_k};
+extern long double (*const k)[ligne_k];      // rows 0 ... ordre of ligne_k entries
 extern uint32_t k_debut[ordre + 1];           // row r of k is zero outside the columns
 extern uint32_t k_fin[ordre + 1];             //   k_debut[r] ... k_fin[r] (0 ... 0: all zero)
 extern uint32_t k_ressort[ordre + 1];         //   and column k_ressort[r], the coupling of a

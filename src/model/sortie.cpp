@@ -1,7 +1,10 @@
 // Number formatting, buffered output files and the end of a failed run.
 #include "sortie.h"
 
+#include <sys/uio.h>
+
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cmath>
 #include <cstdlib>
@@ -69,12 +72,43 @@ void verifier_console() {
 }
 
 // One file is open at a time (the triangle list is closed before the matrix is
-// written), so the buffer is shared. Writes of 1 MiB cost the system least per byte
+// written), so the buffer is shared. Writes of about 1 MiB cost the system least per byte
 // here (smaller ones cost more, larger ones no less); a small run touches only the
 // first pages of the buffer.
 namespace {
 constexpr std::size_t taille = std::size_t{1} << 20;
 char tampon[taille + marge];
+
+// What the next write passes to the system, in order: pieces of the buffer and bytes
+// handed over by `joindre`. The system takes at most IOV_MAX pieces a call.
+constexpr int nb_max = 1024;
+#ifdef IOV_MAX
+static_assert(nb_max <= IOV_MAX, "one gathered write at most");
+#endif
+iovec morceaux[nb_max];
+int nb;                  // pieces in use
+std::size_t attente;     // bytes they hold
+char* debut = tampon;    // start of the buffer's text not yet in a piece
+
+void ajouter(const char* octets, std::size_t n) {
+    if (nb > 0) {
+        iovec& d = morceaux[nb - 1];
+        if (static_cast<const char*>(d.iov_base) + d.iov_len == octets) {
+            d.iov_len += n;
+            attente += n;
+            return;
+        }
+    }
+    morceaux[nb++] = iovec{const_cast<char*>(octets), n};
+    attente += n;
+}
+
+// The text put in the buffer since the last piece becomes a piece.
+void garder_texte(Sortie& s) {
+    if (s.p == debut) return;
+    ajouter(debut, static_cast<std::size_t>(s.p - debut));
+    debut = s.p;
+}
 }  // namespace
 char* const sortie_seuil = tampon + taille;
 
@@ -95,7 +129,10 @@ namespace {
 
 void ouvrir(Sortie& s, const char* nom) {
     s.nom = nom;
-    s.p = tampon;
+    s.p = debut = tampon;
+    s.vidages = 0;
+    nb = 0;
+    attente = 0;
     errno = 0;
     s.f = std::fopen(nom, "wb");
     if (s.f == nullptr) echec("de cr\xE9" "er", nom, errno);
@@ -117,11 +154,39 @@ void ecrire(Sortie& s, const char* octets, std::size_t n) {
     }
 }
 
+void joindre(Sortie& s, const char* octets, std::size_t n) {
+    if (n == 0) return;
+    if (nb + 3 > nb_max) vider(s);  // room for the buffer's text, these bytes, and once more
+    garder_texte(s);                //   the buffer's text when the file is written
+    ajouter(octets, n);
+    if (attente >= taille) vider(s);
+}
+
 void vider(Sortie& s) {
-    const std::size_t n = static_cast<std::size_t>(s.p - tampon);
-    errno = 0;
-    if (n != 0 && std::fwrite(tampon, 1, n, s.f) != n) echec_ecriture(s, errno);
-    s.p = tampon;
+    garder_texte(s);
+    // A write may take only part of what it is given: go on from where it stopped.
+    iovec* m = morceaux;
+    int reste = nb;
+    while (reste > 0) {
+        errno = 0;
+        const ssize_t r = writev(fileno(s.f), m, reste);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) echec_ecriture(s, r < 0 ? errno : EIO);
+        std::size_t fait = static_cast<std::size_t>(r);
+        while (reste > 0 && fait >= m->iov_len) {
+            fait -= m->iov_len;
+            ++m;
+            --reste;
+        }
+        if (reste > 0) {
+            m->iov_base = static_cast<char*>(m->iov_base) + fait;
+            m->iov_len -= fait;
+        }
+    }
+    nb = 0;
+    attente = 0;
+    s.p = debut = tampon;
+    ++s.vidages;
 }
 
 void fermer(Sortie& s) {

@@ -27,18 +27,23 @@ int entier(char* p, uint64_t v);
 // output on a full disk, say), so that a script never takes a lost report for a finished run.
 void verifier_console();
 
-// An output file written through one large buffer. After `place`, at least `marge` bytes
-// are free at `p`; a write that fails ends the run with the file's name and the system's
-// reason, and leaves the file empty rather than half-written.
+// An output file written through one large buffer, and by reference: `joindre` hands over
+// bytes that stay where they are, to be passed to the system with the buffer's text in one
+// gathered write. After `place`, at least `marge` bytes are free at `p`; a write that fails
+// ends the run with the file's name and the system's reason, and leaves the file empty
+// rather than half-written.
 constexpr std::size_t marge = 256;
 extern char* const sortie_seuil;  // past it, `place` empties the buffer first
 struct Sortie {
     std::FILE* f;
     const char* nom;
     char* p;
+    uint64_t vidages;  // times the file was written to so far: bytes handed to `joindre`
+                       // may change again once this has moved on
 };
 void ouvrir(Sortie& s, const char* nom);
 void ecrire(Sortie& s, const char* octets, std::size_t n);
+void joindre(Sortie& s, const char* octets, std::size_t n);
 void vider(Sortie& s);
 inline char* place(Sortie& s) {
     if (s.p > sortie_seuil) vider(s);

@@ -2,9 +2,10 @@
 // "k[i][j]= value" per row i = 1 ... 2 nbnds + nds_bord, then an empty line.
 //
 // Almost every entry is zero, and the zero lines of a column differ from those of the next
-// only in the column number. So the text of an all-zero column is kept ready, its column
-// number rewritten in place for each column, and written in one piece between the few
-// lines that carry a value.
+// only in the column number. So the text of an all-zero column is kept ready, in a few
+// copies that each carry the number of the column they stand for, and the system is handed
+// the pieces of those copies between the few lines that carry a value, about 1 MiB of
+// columns in one gathered write: the text is never copied by the program.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -16,42 +17,65 @@
 namespace {
 
 constexpr std::size_t ligne_max = 32;   // "k[i][j]= 0\n" with i and j of up to 10 digits
-char modele[(ordre + 1) * ligne_max + 8];  // all-zero column text for the current width
-uint32_t ligne[ordre + 2];              // offset in modele of line i; ligne[rows + 1] = end
-uint32_t chiffres_j[ordre + 1];         // offset in modele of the column number of line i
+constexpr std::size_t colonne_max = (ordre + 1) * ligne_max + 8;  // one column text at most
+uint32_t ligne[ordre + 2];              // offset in a copy of line i; ligne[rows + 1] = end
+std::size_t colonne;                    // bytes of one column text, its empty line included
 
-// Lays out the all-zero column for column numbers of `large` digits.
-void preparer(uint64_t lignes, int large) {
-    char* p = modele;
+// The copies of the all-zero column text, one after the other, enough for one gathered
+// write of about 1 MiB and a column more; a small mesh touches only the first pages.
+constexpr std::size_t nb_copies_max = 1024;
+char copies[(std::size_t{1} << 20) + colonne_max];
+std::size_t nb_copies;
+uint64_t servie[nb_copies_max];   // the copy's bytes wait in the file's pieces while this
+                                  //   equals the file's count of writes
+
+// Lays out the all-zero column for column numbers of `large` digits, in every copy.
+void preparer(uint64_t lignes, uint64_t colonnes, int large) {
+    char* p = copies;
     for (uint64_t i = 1; i <= lignes; ++i) {
-        ligne[i] = static_cast<uint32_t>(p - modele);
+        ligne[i] = static_cast<uint32_t>(p - copies);
         std::memcpy(p, "k[", 2);
         p += 2;
         p += entier(p, i);
         std::memcpy(p, "][", 2);
-        p += 2;
-        chiffres_j[i] = static_cast<uint32_t>(p - modele);
-        p += large;
+        p += 2 + large;
         std::memcpy(p, "]= 0\n", 5);
         p += 5;
     }
-    ligne[lignes + 1] = static_cast<uint32_t>(p - modele);
+    ligne[lignes + 1] = static_cast<uint32_t>(p - copies);
+    *p++ = '\n';
+    colonne = static_cast<std::size_t>(p - copies);
+    // No more copies than columns of `large` digits.
+    uint64_t premiere = 1;
+    for (int d = 1; d < large; ++d) premiere *= 10;
+    const uint64_t derniere = premiere * 10 - 1 < colonnes ? premiere * 10 - 1 : colonnes;
+    nb_copies = sizeof copies / colonne;
+    if (nb_copies > derniere - premiere + 1) nb_copies = derniere - premiere + 1;
+    if (nb_copies > nb_copies_max) nb_copies = nb_copies_max;
+    for (std::size_t c = 1; c < nb_copies; ++c) std::memcpy(copies + c * colonne, copies, colonne);
+    for (std::size_t c = 0; c < nb_copies; ++c) servie[c] = UINT64_MAX;
 }
 
-// Rewrites the column number of every line. The column number and the "]= 0" that
-// follows it are the same on every line, so one 8-byte store a line does it whenever the
-// number has 3 to 8 digits.
-void numeroter(uint64_t lignes, const char* jt, int nj) {
-    if (nj < 3 || nj > 8) {  // below 3 digits, 8 bytes would reach into the next line
-        for (uint64_t i = 1; i <= lignes; ++i) std::memcpy(modele + chiffres_j[i], jt, nj);
-        return;
-    }
-    char huit[16];
+// Rewrites the column number of every line of a copy. The lines whose row number has the
+// same number of digits are of one length, so the column numbers stand at a fixed stride;
+// and the column number and the "]= 0" that follows it are the same on every line, so one
+// 8-byte store a line does it whenever the number has 3 to 8 digits.
+void numeroter(char* copie, uint64_t lignes, const char* jt, int nj) {
+    char huit[32];
     std::memcpy(huit, jt, static_cast<std::size_t>(nj));
     std::memcpy(huit + nj, "]= 0\n", 5);
     uint64_t mot;
     std::memcpy(&mot, huit, 8);
-    for (uint64_t i = 1; i <= lignes; ++i) std::memcpy(modele + chiffres_j[i], &mot, 8);
+    for (uint64_t w = 1, bas = 1; bas <= lignes; ++w, bas *= 10) {  // rows of w digits
+        const uint64_t haut = bas * 10 - 1 < lignes ? bas * 10 - 1 : lignes;
+        const std::size_t pas = w + 9 + static_cast<std::size_t>(nj);
+        char* p = copie + ligne[bas] + 4 + w;
+        char* const fin = p + (haut - bas + 1) * pas;
+        if (nj < 3 || nj > 8)  // below 3 digits, 8 bytes would reach into the next line
+            for (; p != fin; p += pas) std::memcpy(p, jt, static_cast<std::size_t>(nj));
+        else
+            for (; p != fin; p += pas) std::memcpy(p, &mot, 8);
+    }
 }
 
 // The 80 significant bits of an x87 value (the rest of its 16 bytes is padding).
@@ -104,23 +128,30 @@ void ecrire_kg() {
     Sortie s;
     ouvrir(s, "kg.vorn");
     int large = 0;
-    for (uint64_t j = 1; j <= colonnes; ++j) {
+    std::size_t c = 0;  // the copy that stands for column j
+    for (uint64_t j = 1; j <= colonnes; ++j, c = c + 1 < nb_copies ? c + 1 : 0) {
         char jt[24];
         const int nj = entier(jt, j);
-        if (nj != large) preparer(lignes, large = nj);
-        numeroter(lignes, jt, nj);
+        if (nj != large) {
+            vider(s);  // the copies are laid out anew: nothing may wait in them
+            preparer(lignes, colonnes, large = nj);
+            c = 0;
+        }
+        if (servie[c] == s.vidages) vider(s);
+        char* const copie = copies + c * colonne;
+        numeroter(copie, lignes, jt, nj);
 
         // k is symmetric by construction (every mirror copy and every spring coupling
         // copies the stored value), so column j is read as row j, in memory order, and
         // only where that row may be non-zero: its band and its spring coupling.
-        uint32_t fait = 0;  // offset in modele of the first line not yet written
+        uint32_t fait = 0;  // offset in the copy of the first line not yet handed over
         const auto sortir = [&](uint64_t i) {
             const long double& v = k[j][i];
             if (i > lignes || zero(v)) return;  // the ready text says 0 already
-            ecrire(s, modele + fait, ligne[i] - fait);
+            joindre(s, copie + fait, ligne[i] - fait);
             char* p = place(s);
             const std::size_t tete = ligne[i + 1] - ligne[i] - 2;  // the line up to "0\n"
-            std::memcpy(p, modele + ligne[i], tete);
+            std::memcpy(p, copie + ligne[i], tete);
             p += tete;
             p += formater(p, v);
             *p++ = '\n';
@@ -133,8 +164,8 @@ void ecrire_kg() {
         if (ressort != 0 && ressort < debut) sortir(ressort);
         for (uint64_t i = debut; i <= fin; ++i) sortir(i);
         if (ressort > fin) sortir(ressort);
-        ecrire(s, modele + fait, ligne[lignes + 1] - fait);
-        ecrire(s, "\n", 1);
+        joindre(s, copie + fait, colonne - fait);
+        servie[c] = s.vidages;
     }
     fermer(s);
 }

@@ -64,22 +64,6 @@ std::string charger(const char* nom) {
     return texte;
 }
 
-void lire() {
-    const Lecture l = lire_msh(charger("maillage.msh"));
-    if (l.nbnds_lu)
-        std::cout << "\nnombre de nds est                                           " << nbnds
-                  << "\n";
-    if (l.trop_de_nds)
-        std::cout << "\n"
-                  << "       ### Erreur, nombre de noeuds " << nbnds << " d\xE9passe  1700 ###"
-                  << "\n"
-                  << "       ### Augmentez nbrnds ou r\xE9" "duisez le nbre de nds ###"
-                  << "\n"
-                  << "\n";
-    if (!l.erreur.empty()) arreter(l.erreur);
-    std::cout << "\nLecture et ecriture des donn\xE9" "es                            TERMIN\xC9" "E\n";
-}
-
 // Only the largest coordinates are taken: the plate is taken to start at the origin.
 // Among equal values the later node's wins, so a trailing -0 shows as "-0".
 void resumer() {
@@ -115,10 +99,24 @@ void ecrire_liste() {
 
 }  // namespace
 
-void charger_maillage() { lire(); }
+void charger_maillage() {
+    const Lecture l = lire_msh(charger("maillage.msh"));
+    if (l.nbnds_lu)
+        std::cout << "\nnombre de nds est                                           " << nbnds
+                  << "\n";
+    if (l.trop_de_nds)
+        std::cout << "\n"
+                  << "       ### Erreur, nombre de noeuds " << nbnds << " d\xE9passe  1700 ###"
+                  << "\n"
+                  << "       ### Augmentez nbrnds ou r\xE9" "duisez le nbre de nds ###"
+                  << "\n"
+                  << "\n";
+    if (!l.erreur.empty()) arreter(l.erreur);
+    std::cout << "\nLecture et ecriture des donn\xE9" "es                            TERMIN\xC9" "E\n";
+}
 
 void lire_maillage() {
-    lire();
+    charger_maillage();
     resumer();
     ecrire_liste();
 }

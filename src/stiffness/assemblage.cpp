@@ -185,3 +185,19 @@ void calc_kg() {
     verifier_diagonale();
     ecrire_kg();
 }
+
+LigneK ligne_de_k(uint64_t r) {
+    static uint32_t c[ordre + 2];
+    static long double v[ordre + 2];
+    std::size_t n = 0;
+    const auto prendre = [&](uint32_t q) {
+        c[n] = q;
+        v[n++] = k[r][q];
+    };
+    const uint32_t ressort = k_ressort[r];
+    if (ressort != 0 && (k_fin[r] == 0 || ressort < k_debut[r])) prendre(ressort);
+    if (k_fin[r] != 0)
+        for (uint32_t q = k_debut[r]; q <= k_fin[r]; ++q) prendre(q);
+    if (ressort != 0 && k_fin[r] != 0 && ressort > k_fin[r]) prendre(ressort);
+    return LigneK{c, v, n};
+}

@@ -2,6 +2,9 @@
 // node on y = 0 to a support spring, checks the diagonal and writes k to "kg.vorn".
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 // The stiffness phase: the four steps below, in order.
 void calc_kg();
 
@@ -14,3 +17,13 @@ void lier_bord();
 void verifier_diagonale();
 // Writes k to "kg.vorn", column by column.
 void ecrire_kg();
+
+// Row r of k (1 ... 2 nbnds + nds_bord) as the assembly left it: the n columns that may be
+// non-zero, in ascending order, and their values; every other entry of the row is +0. k is
+// symmetric, so row r is also column r. Valid until the next call.
+struct LigneK {
+    const uint32_t* c;
+    const long double* v;
+    std::size_t n;
+};
+LigneK ligne_de_k(uint64_t r);

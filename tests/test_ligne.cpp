@@ -1,0 +1,120 @@
+// The command line of both programs, one row a run: help, version, a named mesh (beside,
+// in a sub-folder, refused, missing, with a control byte in its name), an unknown option,
+// no argument. Each row says what the run prints and which files it changes, checked by
+// content: a file either keeps what an earlier run left in it or holds what the same mesh
+// gives as "maillage.msh" without arguments.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "commun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string ancien = "ancien\n";
+
+using commun::ecrire;
+using commun::lancer;
+using commun::lire;
+using commun::Resultat;
+using commun::scratch;
+
+struct Ligne {
+    const char* nom;
+    bool dessin;             // kgvorn-dessin, or kgvorn
+    const char* arguments;
+    const char* cas;         // tests/cas/CAS/maillage.msh is put at `place` ("": none)
+    const char* place;
+    int statut;
+    const char* console;     // tests/ligne/FILE, or "=" the run without arguments, or "" none
+    const char* erreur;      // the same, or "cas" the case's own "erreur" with the name changed
+    bool ecrit;              // the outputs are those of the run without arguments
+};
+
+const Ligne lignes[] = {
+    {"aide", false, "--help", "carre", "maillage.msh", 0, "kgvorn.aide", "", false},
+    {"aide_courte", false, "-h -x plaque.msh", "carre", "maillage.msh", 0, "kgvorn.aide", "", false},
+    {"version", false, "--version", "carre", "maillage.msh", 0, "kgvorn.version", "", false},
+    {"nomme", false, "plaque.msh", "carre", "plaque.msh", 0, "=", "", true},
+    {"nomme_ailleurs", false, "sous/plaque.msh", "carre", "sous/plaque.msh", 0, "=", "", true},
+    {"nomme_refuse", false, "plaque.msh", "noeud_hors_compte", "plaque.msh", 1, "=", "cas", false},
+    {"nomme_absent", false, "plaque.msh", "carre", "maillage.msh", 1, "", "absent", false},
+    {"nomme_controle", false, "\"$(printf 'c\\033d.msh')\"", "carre", "a\033b.msh", 1, "", "controle", false},
+    {"option_inconnue", false, "--inconnue", "carre", "maillage.msh", 0, "=", "inconnue", true},
+    {"sans_argument", false, "", "carre", "maillage.msh", 0, "=", "", true},
+    {"dessin_aide", true, "--help", "carre", "maillage.msh", 0, "kgvorn-dessin.aide", "", false},
+    {"dessin_version", true, "--version", "carre", "maillage.msh", 0, "kgvorn-dessin.version", "", false},
+    {"dessin_nomme", true, "sous/plaque.msh", "carre", "sous/plaque.msh", 0, "=", "", true},
+    {"dessin_nomme_refuse", true, "plaque.msh", "noeud_hors_compte", "plaque.msh", 1, "=", "cas", false},
+    {"dessin_nomme_absent", true, "plaque.msh", "carre", "maillage.msh", 1, "", "absent", false},
+    {"dessin_option_inconnue", true, "--inconnue", "carre", "maillage.msh", 0, "=", "inconnue", true},
+};
+
+void PrintTo(const Ligne& l, std::ostream* o) { *o << l.nom; }
+
+const char* const sorties[] = {"maillage.vorn", "kg.vorn", "maillage.svg"};
+
+// A folder with an earlier run's outputs and the case's mesh at `place`.
+fs::path installer(const std::string& nom, const Ligne& l) {
+    const fs::path d = scratch("ligne_" + nom);
+    for (const char* f : sorties) ecrire(d / f, ancien);
+    if (*l.cas != '\0') {
+        fs::create_directories((d / l.place).parent_path());
+        fs::copy_file(fs::path(KGVORN_CAS) / l.cas / "maillage.msh", d / l.place);
+    }
+    return d;
+}
+
+std::string remplacer(std::string t, const std::string& a, const std::string& b) {
+    for (std::size_t p = t.find(a); p != std::string::npos; p = t.find(a, p + b.size()))
+        t.replace(p, a.size(), b);
+    return t;
+}
+
+class LigneDeCommande : public testing::TestWithParam<Ligne> {};
+
+TEST_P(LigneDeCommande, PrintsAndChangesWhatItShould) {
+    const Ligne& l = GetParam();
+    const char* prog = l.dessin ? KGVORN_DESSIN : KGVORN_PROG;
+    // The same mesh as maillage.msh, no arguments.
+    Ligne temoin = l;
+    temoin.place = "maillage.msh";
+    const fs::path t = installer(std::string(l.nom) + "_temoin", temoin);
+    const Resultat rt = lancer(t, "", prog);
+
+    const fs::path d = installer(l.nom, l);
+    const std::string avant = *l.cas != '\0' ? lire(d / l.place) : "";
+    const Resultat r = lancer(d, l.arguments, prog);
+
+    EXPECT_EQ(r.statut, l.statut);
+    const std::string c(l.console), e(l.erreur);
+    const fs::path ici = fs::path(KGVORN_SOURCE) / "tests" / "ligne";
+    EXPECT_EQ(r.console, c == "=" ? rt.console : c.empty() ? "" : lire(ici / c));
+    std::string attendu;
+    if (e == "cas")
+        attendu = remplacer(lire(fs::path(KGVORN_CAS) / l.cas / "erreur"), "maillage.msh",
+                            "plaque.msh");
+    else if (!e.empty())
+        attendu = lire(ici / e);
+    EXPECT_EQ(r.erreur, attendu);
+    for (const char* f : sorties)
+        EXPECT_EQ(lire(d / f), l.ecrit ? lire(t / f) : ancien) << f;
+    if (*l.cas != '\0') {
+        EXPECT_EQ(lire(d / l.place), avant) << "the mesh itself was changed";
+    }
+    if (l.ecrit) {
+        EXPECT_FALSE(fs::exists(d / "sous" / "kg.vorn")) << "outputs go to the current folder";
+    }
+    if (!HasFailure()) {
+        fs::remove_all(d);
+        fs::remove_all(t);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, LigneDeCommande, testing::ValuesIn(lignes),
+                         [](const testing::TestParamInfo<Ligne>& i) { return i.param.nom; });
+
+}  // namespace

@@ -3,8 +3,14 @@
 // no argument. Each row says what the run prints and which files it changes, checked by
 // content: a file either keeps what an earlier run left in it or holds what the same mesh
 // gives as "maillage.msh" without arguments.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -116,5 +122,86 @@ TEST_P(LigneDeCommande, PrintsAndChangesWhatItShould) {
 
 INSTANTIATE_TEST_SUITE_P(, LigneDeCommande, testing::ValuesIn(lignes),
                          [](const testing::TestParamInfo<Ligne>& i) { return i.param.nom; });
+
+// The console on a terminal: kgvorn run with its standard output or its standard error on
+// a pseudo-terminal (the other on a file) under the given locale.
+struct Terminal {
+    const char* nom;
+    bool sortie, erreur;  // which streams go to the terminal
+    const char* locale;   // LC_ALL
+};
+
+void PrintTo(const Terminal& t, std::ostream* o) { *o << t.nom; }
+
+const Terminal terminaux[] = {
+    {"sortie_utf8", true, false, "C.UTF-8"},
+    {"erreur_utf8", false, true, "C.UTF-8"},
+    {"sortie_ascii", true, false, "C"},
+    {"erreur_ascii", false, true, "POSIX"},
+};
+
+std::string utf8(const std::string& latin1) {
+    std::string u;
+    for (const char o : latin1) {
+        const unsigned char b = static_cast<unsigned char>(o);
+        if (b < 0x80) {
+            u += o;
+        } else {
+            u += static_cast<char>(0xC0 | (b >> 6));
+            u += static_cast<char>(0x80 | (b & 0x3F));
+        }
+    }
+    return u;
+}
+
+class Console : public testing::TestWithParam<Terminal> {};
+
+TEST_P(Console, TerminalOfAUtf8LocaleReadsUtf8AndFilesKeepTheirBytes) {
+    const Terminal& t = GetParam();
+    const fs::path src = fs::path(KGVORN_CAS) / "sans_appui";  // accents on both streams
+    const fs::path d = scratch(std::string("console_") + t.nom);
+    fs::copy_file(src / "maillage.msh", d / "maillage.msh");
+    int maitre = -1, esclave = -1;
+    ASSERT_EQ(openpty(&maitre, &esclave, nullptr, nullptr, nullptr), 0);
+    termios mode;
+    ASSERT_EQ(tcgetattr(esclave, &mode), 0);
+    mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // the bytes as written, no "\r\n"
+    ASSERT_EQ(tcsetattr(esclave, TCSANOW, &mode), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(maitre);
+        if (chdir(d.c_str()) != 0) _exit(127);
+        unsetenv("LANG");
+        unsetenv("LC_CTYPE");
+        setenv("LC_ALL", t.locale, 1);
+        const int entree = open("/dev/null", O_RDONLY);
+        const int fichier = open(t.sortie ? "erreur.out" : "console.out",
+                                 O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (entree < 0 || fichier < 0) _exit(127);
+        dup2(entree, 0);
+        dup2(t.sortie ? esclave : fichier, 1);
+        dup2(t.erreur ? esclave : fichier, 2);
+        close(esclave);
+        execl(KGVORN_PROG, KGVORN_PROG, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(esclave);
+    std::string lu;
+    char bloc[4096];
+    for (ssize_t n; (n = read(maitre, bloc, sizeof bloc)) > 0;) lu.append(bloc, static_cast<std::size_t>(n));
+    close(maitre);
+    int w = 0;
+    ASSERT_EQ(waitpid(pid, &w, 0), pid);
+    EXPECT_TRUE(WIFEXITED(w) && WEXITSTATUS(w) == 0);
+    const bool u = std::string(t.locale) == "C.UTF-8";
+    const std::string console = lire(src / "console"), erreur = lire(src / "erreur");
+    EXPECT_EQ(lu, u ? utf8(t.sortie ? console : erreur) : t.sortie ? console : erreur);
+    EXPECT_EQ(lire(d / (t.sortie ? "erreur.out" : "console.out")), t.sortie ? erreur : console);
+    EXPECT_TRUE(lire(d / "kg.vorn") == lire(src / "kg.vorn"));
+    EXPECT_EQ(lire(d / "maillage.vorn"), lire(src / "maillage.vorn"));
+}
+
+INSTANTIATE_TEST_SUITE_P(, Console, testing::ValuesIn(terminaux),
+                         [](const testing::TestParamInfo<Terminal>& i) { return i.param.nom; });
 
 }  // namespace

@@ -276,6 +276,61 @@ TEST(Dessin, PicturesAreWellFormedXml) {
 #endif
 }
 
+// Where the picture puts things: the numbers of an element's attribute, in file order.
+std::vector<double> attributs(const std::string& svg, const std::string& debut,
+                              const std::string& nom) {
+    std::vector<double> v;
+    for (std::size_t p = svg.find(debut); p != std::string::npos; p = svg.find(debut, p + 1)) {
+        const std::size_t q = svg.find(" " + nom + "=\"", p);
+        v.push_back(std::strtod(svg.c_str() + q + nom.size() + 3, nullptr));
+    }
+    return v;
+}
+
+// The highest y of the plate's triangles on the page.
+double bas_de_plaque(const std::string& svg) {
+    double bas = 0;
+    const std::string motif = "<polygon class=\"triangle\" points=\"";
+    for (std::size_t p = svg.find(motif); p != std::string::npos; p = svg.find(motif, p + 1)) {
+        const char* c = svg.c_str() + p + motif.size();
+        for (int i = 0; i < 3; ++i) {
+            char* fin;
+            std::strtod(c, &fin);
+            bas = std::max(bas, std::strtod(fin + 1, &fin));
+            c = fin;
+        }
+    }
+    return bas;
+}
+
+// A plate ten times wider than tall goes above the matrix, across the page, and its springs
+// are a quarter of its drawn height; a square stands beside the matrix. Node numbers mark
+// the matrix every round step: 123 nodes, every 20.
+TEST(Dessin, WidePlateGoesAboveTheMatrixAndItsSpringsAreScaledToIt) {
+    const fs::path d = scratch("dessin_bande");
+    ASSERT_EQ(dessiner(d, grille(41, 3, 0.25, 0)).statut, 0);
+    const std::string svg = lire(d / "maillage.svg");
+    const double bas = bas_de_plaque(svg);  // 1168 x 58.4 on the page, from y = 54
+    EXPECT_NEAR(bas, 54 + 58.4, 0.1);
+    const std::vector<double> cadre_y = attributs(svg, "<rect class=\"cadre\"", "y");
+    ASSERT_EQ(cadre_y.size(), 1u);
+    EXPECT_GT(cadre_y[0], bas + 14.6);  // the springs' band, then the matrix
+    EXPECT_LT(attributs(svg, "<rect class=\"cadre\"", "x")[0], 100);
+    // The first spring, 14.6 tall (2.4 + 1.2 + 3 x 2.4 + 1.2 + 2.4 rounded) and 7.3 wide.
+    EXPECT_NE(svg.find("<path class=\"ressort\" d=\"M20 112.4v2.4l3.7 1.2l-7.3 2.4l7.3 2.4l-7.3 "
+                       "2.4l3.7 1.2v2.4m"),
+              std::string::npos);
+    EXPECT_EQ(compter(svg, "num_graduation"), 12u);
+    EXPECT_NE(svg.find("text-anchor=\"end\">120</text>"), std::string::npos);
+
+    ASSERT_EQ(dessiner(d, lire(fs::path(KGVORN_CAS) / "carre" / "maillage.msh")).statut, 0);
+    const std::string carre = lire(d / "maillage.svg");
+    EXPECT_GT(attributs(carre, "<rect class=\"cadre\"", "x")[0], bas_de_plaque(carre));
+    EXPECT_LT(attributs(carre, "<rect class=\"cadre\"", "y")[0], 100);
+    EXPECT_EQ(compter(carre, "num_graduation"), 8u);
+    fs::remove_all(d);
+}
+
 TEST(Dessin, ArgumentsAreIgnoredWithTheWarningOfKgvorn) {
     const fs::path d = scratch("dessin_arguments");
     const Resultat r = dessiner(d, lire(fs::path(KGVORN_CAS) / "arguments" / "maillage.msh"),

@@ -57,7 +57,7 @@ double borner(double v, double bas, double haut) { return v < bas ? bas : (v > h
 // it is much wider than tall (a strip beside the matrix would fill a tenth of its height).
 constexpr double bord = 20;                   // margin around everything
 constexpr double larg_p = 640, haut_p = 480;  // the largest the plate is drawn beside
-constexpr double haut_titre = 28;             // a panel's title above it
+constexpr double haut_titre = 34;             // a panel's title, clear of the top nodes' numbers
 constexpr double haut_ressort = 18;           // a spring symbol below its node, at most
 constexpr double X0 = bord, Y0 = bord + haut_titre;  // top left corner of the plate
 constexpr double cote_m = 480;                // the matrix square

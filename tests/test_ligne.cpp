@@ -57,6 +57,7 @@ const Ligne lignes[] = {
     {"dessin_nomme_refuse", true, "plaque.msh", "noeud_hors_compte", "plaque.msh", 1, "=", "cas", false},
     {"dessin_nomme_absent", true, "plaque.msh", "carre", "maillage.msh", 1, "", "absent", false},
     {"dessin_option_inconnue", true, "--inconnue", "carre", "maillage.msh", 0, "=", "inconnue", true},
+    {"dessin_sans_argument", true, "", "carre", "maillage.msh", 0, "=", "", true},
 };
 
 void PrintTo(const Ligne& l, std::ostream* o) { *o << l.nom; }

@@ -204,6 +204,10 @@ std::vector<std::string> refus() {
         const fs::path c = e.path();
         if (!fs::exists(c / "statut") || lire(c / "statut") != "1\n") continue;
         if (lire(c / "console").find("TERMIN") != std::string::npos) continue;  // read whole
+        // Refused for what is in the way of kgvorn's own outputs, which this program leaves.
+        const std::string p = lire(c / "preparer");
+        if (p.find("kg.vorn") != std::string::npos || p.find("maillage.vorn") != std::string::npos)
+            continue;
         v.push_back(c.filename().string());
     }
     std::sort(v.begin(), v.end());
@@ -219,9 +223,10 @@ TEST_P(Refus, RefusedLikeKgvornAndNothingWritten) {
     for (const char* f : {"maillage.vorn", "kg.vorn", "maillage.svg"}) ecrire(d / f, ancien);
     std::set<std::string> prepares;
     std::string faute;
-    const std::string arguments = commun::preparer(src, d, prepares, faute);
+    std::string environnement;
+    const std::string arguments = commun::preparer(src, d, prepares, faute, environnement);
     ASSERT_EQ(faute, "");
-    const Resultat r = lancer(d, arguments, KGVORN_DESSIN);
+    const Resultat r = lancer(d, arguments, KGVORN_DESSIN, environnement);
     EXPECT_EQ(r.statut, 1);
     EXPECT_EQ(r.erreur, lire(src / "erreur"));
     EXPECT_EQ(r.console, "");
@@ -290,8 +295,8 @@ TEST(Dessin, PictureThatCannotBeWrittenEndsWithStatusOne) {
     for (const Cas& c : {Cas{"svg_dossier", true,
                              "Erreur : impossible de cr\xE9" "er maillage.svg : Is a directory\n"},
                          Cas{"svg_plein", false,
-                             "Erreur : impossible d'\xE9" "crire maillage.svg : "
-                             "No space left on device\n"}}) {
+                             "Erreur : impossible d'\xE9" "crire maillage.svg : ce n'est pas "
+                             "un fichier ordinaire (p\xE9riph\xE9rique)\n"}}) {
         const fs::path d = scratch(std::string("dessin_") + c.nom);
         ecrire(d / "maillage.msh", carre);
         if (c.dossier) fs::create_directory(d / "maillage.svg");

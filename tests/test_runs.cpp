@@ -8,10 +8,13 @@
 // line, what to set up first:
 //     dossier NAME          NAME is a directory
 //     lien NAME TARGET      NAME is a symbolic link to TARGET
+//     dur NAME TARGET       NAME is a second (hard) link to the case's file TARGET
 //     fifo NAME             NAME is a named pipe
 //     creux NAME SIZE       NAME is a file of SIZE zero bytes (sparse: nothing is written)
 //     deplacer NAME NEW     NAME (the case's maillage.msh, say) is renamed NEW
 //     arguments A B ...     command-line arguments
+//     panne RULES           the run fails the calls that RULES name (tests/panne.c): the
+//                           n-th write, close, fsync or rename, with an errno or a signal
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -64,10 +67,11 @@ TEST_P(Cas, RunLeavesExactlyTheExpectedBytes) {
 
     std::set<std::string> prepares;
     std::string faute;
-    const std::string arguments = commun::preparer(src, d, prepares, faute);
+    std::string environnement;
+    const std::string arguments = commun::preparer(src, d, prepares, faute, environnement);
     ASSERT_EQ(faute, "") << "set-up line not carried out";
 
-    const Resultat r = lancer(d, arguments);
+    const Resultat r = lancer(d, arguments, KGVORN_PROG, environnement);
 
     const std::string statut = fs::exists(src / "statut") ? lire(src / "statut") : "0\n";
     EXPECT_EQ(std::to_string(r.statut) + "\n", statut);
@@ -153,13 +157,19 @@ TEST(Signaux, ReportLostOnAPipeWithNoReaderEndsWithStatusOne) {
     EXPECT_EQ(r.erreur, "Erreur : impossible d'\xE9" "crire le rapport sur la sortie standard\n");
 }
 
-TEST(Signaux, MatrixBeyondTheFileSizeLimitIsLeftEmptyWithStatusOne) {
+TEST(Signaux, MatrixBeyondTheFileSizeLimitLeavesThePreviousPairWithStatusOne) {
     const fs::path d = scratch("ulimit_kg");
     ecrire(d / "maillage.msh", maillage_plaque());  // kg.vorn of 54 MB
+    ecrire(d / "maillage.vorn", ancien);
+    ecrire(d / "kg.vorn", ancien);
     const Resultat r = lancer_nu(d, false, rlim_t{1} << 20);
     EXPECT_EQ(r.statut, 1);
     EXPECT_EQ(r.erreur, "Erreur : impossible d'\xE9" "crire kg.vorn : File too large\n");
-    EXPECT_EQ(fs::file_size(d / "kg.vorn"), 0u);
+    EXPECT_EQ(lire(d / "maillage.vorn"), ancien);
+    EXPECT_EQ(lire(d / "kg.vorn"), ancien);
+    std::size_t fichiers = 0;
+    for (const auto& e : fs::directory_iterator(d)) fichiers += e.path().filename() != "";
+    EXPECT_EQ(fichiers, 3u) << "a temporary file is left";
     const std::string fin = "nbre de nds du bord = 30\n\n";  // the whole report: no diagonal is reported
     EXPECT_EQ(r.console.substr(r.console.size() - std::min(r.console.size(), fin.size())), fin);
 }

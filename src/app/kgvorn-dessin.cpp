@@ -12,6 +12,7 @@
 #include "stiffness.h"
 
 int main(int argc, char**) {
+    commencer({"maillage.svg"});
     avertir_arguments(argc);
     // The calculation's report is kgvorn's to print: here it goes nowhere.
     std::streambuf* const console = std::cout.rdbuf(nullptr);
@@ -22,6 +23,7 @@ int main(int argc, char**) {
     lier_bord();
     std::cout.rdbuf(console);
     dessiner(e);
+    publier();
     const auto compte = [](uint64_t n, const char* nom) {
         return std::to_string(n) + " " + nom + (n > 1 ? "s" : "");
     };

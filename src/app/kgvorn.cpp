@@ -6,10 +6,12 @@
 #include "stiffness.h"
 
 int main(int argc, char**) {
+    commencer({"maillage.vorn", "kg.vorn"});
     avertir_arguments(argc);
     lire_maillage();
     avertir(examiner());
     calc_kg();
     verifier_console();
+    publier();
     return 0;
 }

@@ -41,15 +41,16 @@ struct Resultat {
     std::string console, erreur;
 };
 
-// Runs the program in `dossier`, with no standard input; `environnement` (NAME=VALUE ...)
-// goes before the command.
+// Runs the program in `dossier`, with no standard input; `environnement` (env NAME=VALUE
+// ...) goes before the command. A death by signal N gives the status -N.
 inline Resultat lancer(const fs::path& dossier, const std::string& arguments = "",
                        const char* programme = KGVORN_PROG,
                        const std::string& environnement = "") {
-    const std::string cmd = "cd '" + dossier.string() + "' && " + environnement + " '" +
+    const std::string cmd = "cd '" + dossier.string() + "' && exec " + environnement + " '" +
                             programme + "' " + arguments + " >console.out 2>erreur.out </dev/null";
     const int r = std::system(cmd.c_str());
-    Resultat res{WIFEXITED(r) ? WEXITSTATUS(r) : -1, lire(dossier / "console.out"),
+    Resultat res{WIFEXITED(r) ? WEXITSTATUS(r) : WIFSIGNALED(r) ? -WTERMSIG(r) : -1000,
+                 lire(dossier / "console.out"),
                  lire(dossier / "erreur.out")};
     fs::remove(dossier / "console.out");
     fs::remove(dossier / "erreur.out");
@@ -78,7 +79,7 @@ inline std::string preparer(const fs::path& cas, const fs::path& dossier,
         if (quoi == "panne") {
 #ifdef KGVORN_PANNE
             // The sanitizers' runtime asks to come first; the shim only wraps the calls.
-            environnement = "ASAN_OPTIONS=\"verify_asan_link_order=0:$ASAN_OPTIONS\" LD_PRELOAD='" KGVORN_PANNE
+            environnement = "env ASAN_OPTIONS=\"verify_asan_link_order=0:$ASAN_OPTIONS\" LD_PRELOAD='" KGVORN_PANNE
                             "' PANNE='" + ligne.substr(6) + "'";
 #else
             faute = ligne;

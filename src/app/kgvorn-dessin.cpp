@@ -21,6 +21,7 @@ int main(int argc, char**) {
     avertir(e);
     assembler();
     lier_bord();
+    avertir_non_finis();
     std::cout.rdbuf(console);
     dessiner(e);
     publier();

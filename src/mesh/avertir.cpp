@@ -78,6 +78,18 @@ void avertir(const Examen& e) {
              liste(nd_seul, e.seuls));
 }
 
+void avertir_lecture(const Lecture& l) {
+    if (l.elts_annonces == l.elts_lus) return;
+    const auto n = [](uint64_t v, const char* un, const char* plusieurs) {
+        return std::to_string(v) + (v > 1 ? plusieurs : un);
+    };
+    dire("maillage.msh annonce " + n(l.elts_annonces, " \xE9l\xE9ment", " \xE9l\xE9ments") +
+         " apr\xE8s $ELM et en contient " +
+         n(l.elts_lus, " enregistrement", " enregistrements") +
+         " : s'il y manque la ligne $ENDNOD, $ELM ou celle du nombre d'\xE9l\xE9ments, le premier "
+         "enregistrement a \xE9t\xE9 pris pour ce nombre et son \xE9l\xE9ment n'est pas lu");
+}
+
 void avertir_arguments(int argc) {
     if (argc <= 1) return;
     dire((argc == 2 ? std::string("1 argument ignor\xE9") :

@@ -113,6 +113,7 @@ void charger_maillage() {
                   << "\n";
     if (!l.erreur.empty()) arreter(l.erreur);
     std::cout << "\nLecture et ecriture des donn\xE9" "es                            TERMIN\xC9" "E\n";
+    avertir_lecture(l);
 }
 
 void lire_maillage() {

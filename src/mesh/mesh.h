@@ -11,6 +11,8 @@ struct Lecture {
     bool nbnds_lu = false;     // the node count was read (it is announced even if refused)
     bool trop_de_nds = false;  // the count exceeds nbrnds: the refusal of the console
     std::string erreur;        // why the text was refused, with file and line; empty if read
+    uint64_t elts_annonces = 0;  // the element count that follows "$ELM"
+    uint64_t elts_lus = 0;       // the element records read up to "$ENDELM"
 };
 
 // Fills x, y, nbnds, elt and nbelts from the text of a mesh file. Never prints; stops at
@@ -40,5 +42,8 @@ Examen examiner();
 // no node on y = 0, nodes close to it but not on it, nodes in no triangle. Nothing for a
 // clean mesh.
 void avertir(const Examen& e);
+// The warning that the element count announced after "$ELM" is not the number of records
+// read: a line missing before the element records (the first record then taken as the count).
+void avertir_lecture(const Lecture& l);
 // The warning that the arguments (argc - 1 of them) are ignored.
 void avertir_arguments(int argc);

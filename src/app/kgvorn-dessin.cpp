@@ -12,8 +12,8 @@
 #include "stiffness.h"
 
 int main(int argc, char**) {
-    commencer({"maillage.svg"});
     avertir_arguments(argc);
+    commencer({"maillage.svg"});
     // The calculation's report is kgvorn's to print: here it goes nowhere.
     std::streambuf* const console = std::cout.rdbuf(nullptr);
     charger_maillage();

@@ -6,8 +6,8 @@
 #include "stiffness.h"
 
 int main(int argc, char**) {
-    commencer({"maillage.vorn", "kg.vorn"});
     avertir_arguments(argc);
+    commencer({"maillage.vorn", "kg.vorn"});
     lire_maillage();
     avertir(examiner());
     calc_kg();

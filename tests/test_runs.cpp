@@ -134,6 +134,22 @@ TEST(Dossier, SecondRunInTheSameFolderIsRefusedAtOnce) {
     EXPECT_EQ(lancer(d).statut, 0) << "the lock is free again";
 }
 
+// Started with SIGHUP ignored (nohup), the run keeps it ignored: a hang-up while kg.vorn is
+// written changes nothing.
+TEST(Signaux, HangupIgnoredAtTheStartStaysIgnored) {
+    const fs::path d = scratch("nohup");
+    const fs::path carre = fs::path(KGVORN_CAS) / "carre";
+    fs::copy_file(carre / "maillage.msh", d / "maillage.msh");
+    const std::string cmd = "cd '" + d.string() + "' && trap '' HUP && ASAN_OPTIONS=\"verify_asan_link_order=0:$ASAN_OPTIONS\" "
+                            "LD_PRELOAD='" KGVORN_PANNE "' PANNE='write 2 SIGHUP' '" KGVORN_PROG
+                            "' >console.out 2>erreur.out </dev/null";
+    const int w = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(w) && WEXITSTATUS(w) == 0);
+    EXPECT_EQ(lire(d / "erreur.out"), "");
+    EXPECT_TRUE(lire(d / "kg.vorn") == lire(carre / "kg.vorn"));
+    EXPECT_EQ(lire(d / "maillage.vorn"), lire(carre / "maillage.vorn"));
+}
+
 // `kgvorn > kg.vorn`: the report would land in the matrix file. Refused before anything is
 // written; the shell has already emptied kg.vorn, the triangle list stays as it was.
 TEST(Dossier, StandardOutputOnAnOutputIsRefused) {

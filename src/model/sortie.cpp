@@ -186,18 +186,22 @@ extern "C" void interrompre(int sig) {
 }
 
 bool installe;
+struct sigaction avant[3];  // the dispositions the run started with, given back by publier
 void installer() {
     if (installe) return;
     installe = true;
     static bool enregistre = false;
     if (!enregistre) std::atexit(effacer_provisoires);  // arreter and every other exit
     enregistre = true;
-    for (int sig : signaux_arret) {
+    for (int i = 0; i < 3; ++i) {
+        // A signal that the run was started with ignored (nohup, a background job) stays so.
+        sigaction(signaux_arret[i], nullptr, &avant[i]);
+        if (avant[i].sa_handler == SIG_IGN) continue;
         struct sigaction a = {};
         a.sa_handler = interrompre;
         sigemptyset(&a.sa_mask);
         for (int autre : signaux_arret) sigaddset(&a.sa_mask, autre);
-        sigaction(sig, &a, nullptr);
+        sigaction(signaux_arret[i], &a, nullptr);
     }
 }
 
@@ -482,6 +486,6 @@ void publier() {
     }
     nb_attentes = 0;
     // Published: a signal from now on finds nothing to undo.
-    for (int sig : signaux_arret) std::signal(sig, SIG_DFL);
+    for (int i = 0; i < 3; ++i) sigaction(signaux_arret[i], &avant[i], nullptr);
     installe = false;
 }

@@ -266,6 +266,8 @@ bool meme(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+const char* maillage_lu = "maillage.msh";  // the mesh that the run reads
+
 // Why output `nom`, reaching `cible`, may not be written: empty if it may. `nul` is set
 // for /dev/null, which is written to directly.
 std::string refus(const char* nom, const char* cible, bool& nul) {
@@ -286,8 +288,8 @@ std::string refus(const char* nom, const char* cible, bool& nul) {
         if (!S_ISREG(st.st_mode))
             return ecrire + "ce n'est pas un fichier ordinaire (" + genre(st.st_mode) + ")";
         struct stat m;
-        if (stat("maillage.msh", &m) == 0 && meme(st, m))
-            return ecrire + "c'est maillage.msh lui-m\xEAme (par un lien), le calcul "
+        if (stat(maillage_lu, &m) == 0 && meme(st, m))
+            return ecrire + "c'est " + maillage_lu + " lui-m\xEAme (par un lien), le calcul "
                             "l'effacerait";
         for (int fd : {1, 2}) {
             struct stat f;
@@ -332,7 +334,8 @@ bool verifier(const char* nom, Attente& a) {
 }
 }  // namespace
 
-void commencer(std::initializer_list<const char*> noms) {
+void commencer(std::initializer_list<const char*> noms, const char* maillage) {
+    maillage_lu = maillage;
     const int d = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (d < 0) arreter(std::string("Erreur : impossible d'ouvrir le dossier courant : ") + std::strerror(errno));
     // Held until the process ends. A file system without locks lets the run go on unlocked.

@@ -48,13 +48,14 @@ struct Sortie {
                        // may change again once this has moved on
 };
 
-// The start of a run that writes the outputs `noms` in the current folder: takes the
-// folder's lock (a second run there is refused at once) and refuses, before anything is
-// written, an output that may not be written, that is not a regular file or /dev/null,
-// that is "maillage.msh" itself, or where standard output or error already goes. From
-// here on SIGINT, SIGTERM and SIGHUP remove the temporary files, say so on standard
-// error, and end the run by the same signal.
-void commencer(std::initializer_list<const char*> noms);
+// The start of a run that reads the mesh file `maillage` and writes the outputs `noms` in
+// the current folder: takes the folder's lock (a second run there is refused at once) and
+// refuses, before anything is written, an output that may not be written, that is not a
+// regular file or /dev/null, that is the mesh file itself, or where standard output or
+// error already goes. From here on SIGINT, SIGTERM and SIGHUP (unless the run was started
+// with them ignored) remove the temporary files, say so on standard error, and end the
+// run by the same signal.
+void commencer(std::initializer_list<const char*> noms, const char* maillage = "maillage.msh");
 void ouvrir(Sortie& s, const char* nom);  // checks the output as `commencer` does
 void ecrire(Sortie& s, const char* octets, std::size_t n);
 void joindre(Sortie& s, const char* octets, std::size_t n);

@@ -440,8 +440,8 @@ void vider(Sortie& s) {
 void fermer(Sortie& s) {
     vider(s);
     Attente& a = attente_de(s.nom);
-    // On the disk before it bears its name: a crash after the rename cannot leave it empty.
-    if (a.provisoire[0] != '\0' && fsync(s.fd) != 0) echec_ecriture(s, errno);
+    // Not flushed to the disk (fsync): that would wait for the disk, up to twice the time of
+    // a run that writes a large kg.vorn, for the case of a machine that stops right after.
     const int fd = s.fd;
     s.fd = -1;
     if (close(fd) != 0) echec_ecriture(s, errno);

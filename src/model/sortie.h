@@ -36,7 +36,7 @@ void verifier_console();
 // symbolic link points to, so that the link stays a link), and only `publier`, once every
 // output of the run is complete, renames them all into place: until then, and for good if
 // the run fails or is interrupted, each output keeps its previous content whole. /dev/null
-// is written to directly. A write, close, flush to disk or rename that fails ends the run
+// is written to directly. A write, close or rename that fails ends the run
 // with the file's name and the system's reason, and removes every temporary file.
 constexpr std::size_t marge = 256;
 extern char* const sortie_seuil;  // past it, `place` empties the buffer first
@@ -64,6 +64,6 @@ inline char* place(Sortie& s) {
     if (s.p > sortie_seuil) vider(s);
     return s.p;
 }
-void fermer(Sortie& s);  // the file complete, flushed to disk, closed: it waits for publier
+void fermer(Sortie& s);  // the file complete and closed: it waits for publier
 // Renames every output that `fermer` completed into place, all or none.
 void publier();

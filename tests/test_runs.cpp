@@ -150,6 +150,40 @@ TEST(Signaux, HangupIgnoredAtTheStartStaysIgnored) {
     EXPECT_EQ(lire(d / "maillage.vorn"), lire(carre / "maillage.vorn"));
 }
 
+// A reader that opened kg.vorn before a run replaced it goes on reading the whole previous
+// file, and the folder then holds the new one.
+TEST(Dossier, ReaderKeepsTheFileItOpened) {
+    const fs::path d = scratch("lecteur");
+    const fs::path carre = fs::path(KGVORN_CAS) / "carre";
+    fs::copy_file(carre / "maillage.msh", d / "maillage.msh");
+    const std::string avant = "k[1][1]= 1\n" + std::string(100000, 'x') + "\n";
+    ecrire(d / "kg.vorn", avant);
+    std::ifstream lecteur(d / "kg.vorn", std::ios::binary);
+    char debut[4] = {};
+    lecteur.read(debut, sizeof debut);
+    ASSERT_EQ(lancer(d).statut, 0);
+    std::ostringstream reste;
+    reste << lecteur.rdbuf();
+    EXPECT_TRUE(std::string(debut, sizeof debut) + reste.str() == avant);
+    EXPECT_TRUE(lire(d / "kg.vorn") == lire(carre / "kg.vorn"));
+}
+
+// A kg.vorn that the user may not write is refused before maillage.vorn is touched. (Root
+// may write any file: skipped there.)
+TEST(Dossier, ReadOnlyMatrixIsRefusedBeforeTheTriangleListIsReplaced) {
+    if (geteuid() == 0) GTEST_SKIP() << "run as root, who may write a read-only file";
+    const fs::path d = scratch("lecture_seule");
+    fs::copy_file(fs::path(KGVORN_CAS) / "carre" / "maillage.msh", d / "maillage.msh");
+    ecrire(d / "maillage.vorn", ancien);
+    ecrire(d / "kg.vorn", ancien);
+    fs::permissions(d / "kg.vorn", fs::perms::owner_read);
+    const Resultat r = lancer(d);
+    EXPECT_EQ(r.statut, 1);
+    EXPECT_EQ(r.erreur, "Erreur : impossible de cr\xE9" "er kg.vorn : Permission denied\n");
+    EXPECT_EQ(lire(d / "maillage.vorn"), ancien);
+    EXPECT_EQ(lire(d / "kg.vorn"), ancien);
+}
+
 // `kgvorn > kg.vorn`: the report would land in the matrix file. Refused before anything is
 // written; the shell has already emptied kg.vorn, the triangle list stays as it was.
 TEST(Dossier, StandardOutputOnAnOutputIsRefused) {

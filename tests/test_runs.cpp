@@ -2,7 +2,7 @@
 //
 // Every folder under tests/cas is one case. It holds the "maillage.msh" to run on (or none)
 // and what the run must leave: "console" (standard output), "erreur" (standard error),
-// "statut" (the exit status), "maillage.vorn" and "kg.vorn". A missing "console" or
+// "statut" (the exit status), "maillage.vorn", "kg.vorn" and "kg.mtx". A missing "console" or
 // "erreur" means empty, a missing "statut" means 0, and an output file with no expected
 // copy must be left exactly as an earlier run left it. An optional "preparer" lists, one a
 // line, what to set up first:
@@ -61,6 +61,7 @@ TEST_P(Cas, RunLeavesExactlyTheExpectedBytes) {
     if (fs::exists(src / "maillage.msh")) fs::copy_file(src / "maillage.msh", d / "maillage.msh");
     ecrire(d / "maillage.vorn", ancien);
     ecrire(d / "kg.vorn", ancien);
+    ecrire(d / "kg.mtx", ancien);
 
     std::set<std::string> prepares;
     std::string faute;
@@ -73,7 +74,7 @@ TEST_P(Cas, RunLeavesExactlyTheExpectedBytes) {
     EXPECT_EQ(std::to_string(r.statut) + "\n", statut);
     EXPECT_EQ(r.console, fs::exists(src / "console") ? lire(src / "console") : "");
     EXPECT_EQ(r.erreur, fs::exists(src / "erreur") ? lire(src / "erreur") : "");
-    for (const char* f : {"maillage.vorn", "kg.vorn"}) {
+    for (const char* f : {"maillage.vorn", "kg.vorn", "kg.mtx"}) {
         if (prepares.count(f) != 0) continue;
         const std::string attendu = fs::exists(src / f) ? lire(src / f) : ancien;
         EXPECT_TRUE(lire(d / f) == attendu) << f << " differs from " << (src / f);

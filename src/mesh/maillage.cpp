@@ -115,8 +115,9 @@ void charger_maillage() {
     std::cout << "\nLecture et ecriture des donn\xE9" "es                            TERMIN\xC9" "E\n";
 }
 
-void lire_maillage() {
+void lire_maillage(void (*avant_liste)()) {
     charger_maillage();
     resumer();
+    if (avant_liste != nullptr) avant_liste();
     ecrire_liste();
 }

@@ -61,6 +61,9 @@ Compte compter(const std::string& texte) {
     return c;
 }
 
+// Entry (i, j) of k, +0 where the motif leaves it out.
+long double entree(uint64_t i, uint64_t j) { return k_val[place_k(i, j)]; }
+
 // Reads the mesh into the tables and assembles it, the console silenced.
 void assembler_en_silence(const std::string& texte, bool ressorts) {
     std::ostringstream nul;
@@ -113,14 +116,15 @@ TEST_P(Gmsh, MatrixIsSymmetricEntryForEntry) {
     const uint64_t n = 2 * static_cast<uint64_t>(nbnds) + nds_bord;
     for (uint64_t i = 1; i <= n; ++i)
         for (uint64_t j = i + 1; j <= n; ++j)
-            ASSERT_EQ(std::memcmp(&k[i][j], &k[j][i], 10), 0) << "k[" << i << "][" << j << "]";
+            ASSERT_EQ(std::memcmp(&k_val[place_k(i, j)], &k_val[place_k(j, i)], 10), 0)
+                << "k[" << i << "][" << j << "]";
 }
 
 TEST_P(Gmsh, RigidBodyMotionsStoreNoEnergyWithoutTheSprings) {
     assembler_en_silence(texte(), false);
     const uint64_t n = 2 * static_cast<uint64_t>(nbnds);
     const auto modes = rigides(n);
-    sans_energie([](uint64_t i, uint64_t j) { return k[i][j]; }, modes, n, 1e-12L);
+    sans_energie([](uint64_t i, uint64_t j) { return entree(i, j); }, modes, n, 1e-12L);
 }
 
 TEST_P(Gmsh, UniformStrainStoresTheEnergyOfThePlateArea) {
@@ -135,7 +139,7 @@ TEST_P(Gmsh, UniformStrainStoresTheEnergyOfThePlateArea) {
     }
     long double energie = 0;
     for (uint64_t i = 1; i <= n; ++i)
-        for (uint64_t j = 1; j <= n; ++j) energie += u[i] * k[i][j] * u[j];
+        for (uint64_t j = 1; j <= n; ++j) energie += u[i] * entree(i, j) * u[j];
 
     // The plate's area, from its triangles.
     long double aire = 0;
@@ -169,12 +173,12 @@ TEST_P(Gmsh, EveryNodeOnYZeroAndNoOtherGetsItsSpring) {
         if (y[i] != 0) continue;
         ++m;
         const uint64_t s = 2 * n + m, d = 2 * i;
-        EXPECT_EQ(k[s][s], 2e12L) << "node " << i;
-        EXPECT_EQ(k[s][d], -2e12L) << "node " << i;
-        EXPECT_EQ(k[d][s], -2e12L) << "node " << i;
+        EXPECT_EQ(entree(s, s), 2e12L) << "node " << i;
+        EXPECT_EQ(entree(s, d), -2e12L) << "node " << i;
+        EXPECT_EQ(entree(d, s), -2e12L) << "node " << i;
         for (uint64_t j = 1; j <= 2 * n + nds_bord; ++j) {
             if (j != s && j != d) {
-                EXPECT_EQ(k[s][j], 0.0L) << "spring " << s << ", column " << j;
+                EXPECT_EQ(entree(s, j), 0.0L) << "spring " << s << ", column " << j;
             }
         }
     }

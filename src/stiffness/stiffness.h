@@ -38,10 +38,15 @@ void verifier_place_kg();
 
 // Row r of k (1 ... 2 nbnds + nds_bord) as the assembly left it: the n columns that may be
 // non-zero, in ascending order, and their values; every other entry of the row is +0. k is
-// symmetric, so row r is also column r. Valid until the next call.
+// symmetric, so row r is also column r. Points into k's own tables (model.h), valid until
+// the next assembly; a row beyond them has n = 0.
 struct LigneK {
     const uint32_t* c;
     const long double* v;
     std::size_t n;
 };
 LigneK ligne_de_k(uint64_t r);
+
+// Where entry (p, q) of k stands in k_val (model.h): 0, the +0 of every entry that the
+// motif leaves out, when row p does not hold column q.
+uint64_t place_k(uint64_t p, uint64_t q);

@@ -113,7 +113,27 @@ void assembler() {
     std::cout << "             TERMIN\xC9" "E\n\n";
     std::cout << "Remplissage et assemblage  de la mat de rigidit\xE9 k";
 
-    for (uint64_t i = 1; i <= static_cast<uint64_t>(nbelts); ++i) {
+    const uint64_t nt = static_cast<uint64_t>(nbelts);
+    for (uint64_t i = 1; i <= nt; ++i) {
+        // A mesh's node numbers jump about from one triangle to the next: the tables of the
+        // triangles ahead are asked for early, in two steps (their nodes' entries in the
+        // tables, then the rows these lead to), so that the memory answers while this
+        // triangle is computed. The order of the additions is not changed.
+        if (i + 16 <= nt)
+            for (int c = 1; c <= 3; ++c) {
+                const uint64_t a = elt[i + 16][c];
+                __builtin_prefetch(&x[a]);
+                __builtin_prefetch(&y[a]);
+                __builtin_prefetch(&debut_voisins[a]);
+                __builtin_prefetch(&k_ligne[2 * a - 1]);
+            }
+        if (i + 8 <= nt)
+            for (int c = 1; c <= 3; ++c) {
+                const uint64_t a = elt[i + 8][c];
+                __builtin_prefetch(voisins + debut_voisins[a]);
+                for (uint64_t r = 2 * a - 1; r <= 2 * a; ++r)
+                    for (int b = 0; b < 12; b += 4) __builtin_prefetch(k_val + k_ligne[r] + b);
+            }
         const uint64_t n1 = elt[i][1], n2 = elt[i][2], n3 = elt[i][3];
         const long double x21 = x[n2] - x[n1];
         const long double x32 = x[n3] - x[n2];

@@ -8,12 +8,16 @@
 #include "sortie.h"
 #include "stiffness.h"
 
+namespace {
+void verifier_place_mtx_du_maillage() { verifier_place_mtx("maillage.msh"); }
+}  // namespace
+
 int main(int argc, char** argv) {
     int mtx = 0;
     for (int i = 1; i < argc; ++i) mtx += std::strcmp(argv[i], "--mtx") == 0;
     avertir_arguments(argc - mtx);
-    // kg.vorn must fit where it goes: checked before maillage.vorn is written.
-    lire_maillage(mtx != 0 ? nullptr : verifier_place_kg);
+    // The matrix file must fit where it goes: checked before maillage.vorn is written.
+    lire_maillage(mtx != 0 ? verifier_place_mtx_du_maillage : verifier_place_kg);
     avertir(examiner());
     if (mtx != 0)
         calc_kg_mtx("maillage.msh");

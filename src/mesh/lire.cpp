@@ -369,6 +369,7 @@ Lecture lire_msh(std::string_view texte) {
     for (int i = 0; i <= nbrnds; ++i) x[i] = y[i] = 0;
     nbnds = 0;
     nbelts = 0;
+    etat_motif = motif_perime;
     Lecteur r{Curseur{texte}, l};
     // The byte-order mark that some editors put at the start of a UTF-8 file.
     if (texte.substr(0, 3) == "\xEF\xBB\xBF") r.c.pos = 3;

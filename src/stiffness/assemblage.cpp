@@ -15,6 +15,8 @@ namespace {
 // Which node gets a support spring: the motif and lier_bord ask the same question.
 bool sur_bord(uint64_t i) { return y[i] == 0; }
 
+}  // namespace
+
 // Lays out the motif of k for the mesh in the tables, every value +0. First each node's
 // neighbours: itself and the two other corners of each of its triangles, counted, placed
 // by node, then sorted and their repeats dropped in place. Then the rows, two a node and
@@ -74,7 +76,10 @@ void tracer_motif() {
     k_ligne[s + 1] = p;
     // Also what an earlier assembly in this process left.
     for (uint64_t q = 0; q < p; ++q) k_val[q] = 0;
+    etat_motif = motif_vide;
 }
+
+namespace {
 
 // The triangle's 36 entries, by local degree of freedom ux1, uy1, ux2, uy2, ux3, uy3: two
 // corners that are one node share their entries, as the dense table had them share cells.
@@ -109,7 +114,12 @@ long double& tenue(uint64_t p, uint64_t q) { return k_val[place_k(p, q)]; }
 void assembler() {
     std::cout << "G  = " << reel(G) << "\nH1 = " << reel(H1) << "\nH2 = " << reel(H2);
     std::cout << "\nInitialisation \xE0 0 de la matrice de rigidit\xE9 k";
-    tracer_motif();
+    // Laid out once for each mesh read (the check of kg.mtx's size may have done it).
+    if (etat_motif == motif_perime)
+        tracer_motif();
+    else if (etat_motif == motif_rempli)
+        for (uint64_t q = 0; q < k_ligne[nb_lignes_k + 1]; ++q) k_val[q] = 0;
+    etat_motif = motif_rempli;
     std::cout << "             TERMIN\xC9" "E\n\n";
     std::cout << "Remplissage et assemblage  de la mat de rigidit\xE9 k";
 

@@ -30,7 +30,44 @@ std::string ascii(const char* nom) {
     return t;
 }
 
+// The header for `termes` entries, the tables holding the mesh and `b` springs.
+std::string entete(const char* maillage, uint64_t b, uint64_t termes) {
+    const std::string o = std::to_string(2 * static_cast<uint64_t>(nbnds) + b);
+    const std::string r = std::to_string(b);
+    return "%%MatrixMarket matrix coordinate real symmetric\n% kgvorn : " + ascii(maillage) +
+           ", " + std::to_string(nbnds) + " noeuds, " + std::to_string(nbelts) + " triangles, " +
+           r + " ressorts ; ordre " + o + ", les " + r +
+           " colonnes finales de kg.vorn (toutes nulles) sont omises\n" + o + " " + o + " " +
+           std::to_string(termes) + "\n";
+}
+
+// Digits of n >= 1.
+uint64_t chiffres(uint64_t n) {
+    uint64_t d = 1;
+    for (; n >= 10; n /= 10) ++d;
+    return d;
+}
+
 }  // namespace
+
+uint64_t taille_mtx_max(const char* maillage) {
+    // The longest text of a value: "-1.18973149535723176502e+4932" (the subnormals' exponent
+    // -4951 is as long; inf and nan are shorter).
+    constexpr uint64_t texte_max = 29;
+    if (etat_motif == motif_perime) tracer_motif();
+    const uint64_t ordre_k = nb_lignes_k;
+    uint64_t termes = 0, octets = 0;
+    for (uint64_t j = 1; j <= ordre_k; ++j) {
+        const LigneK l = ligne_de_k(j);
+        std::size_t a = 0;
+        while (a < l.n && l.c[a] < j) ++a;
+        termes += l.n - a;
+        // "i j v\n": the digits of i, of j, the value and 3 bytes.
+        octets += (l.n - a) * (chiffres(j) + texte_max + 3);
+        for (; a < l.n; ++a) octets += chiffres(l.c[a]);
+    }
+    return entete(maillage, ordre_k - 2 * static_cast<uint64_t>(nbnds), termes).size() + octets;
+}
 
 void ecrire_mtx(const char* maillage) {
     const uint64_t n = static_cast<uint64_t>(nbnds);
@@ -46,13 +83,7 @@ void ecrire_mtx(const char* maillage) {
 
     Sortie s;
     ouvrir(s, "kg.mtx");
-    const std::string o = std::to_string(ordre_k), b = std::to_string(nds_bord);
-    const std::string tete = "%%MatrixMarket matrix coordinate real symmetric\n% kgvorn : " +
-                             ascii(maillage) + ", " + std::to_string(n) + " noeuds, " +
-                             std::to_string(nbelts) + " triangles, " + b + " ressorts ; ordre " +
-                             o + ", les " + b +
-                             " colonnes finales de kg.vorn (toutes nulles) sont omises\n" + o +
-                             " " + o + " " + std::to_string(termes) + "\n";
+    const std::string tete = entete(maillage, nds_bord, termes);
     ecrire(s, tete.data(), tete.size());
     for (uint64_t j = 1; j <= ordre_k; ++j) {
         char jt[24];
@@ -63,7 +94,7 @@ void ecrire_mtx(const char* maillage) {
         for (std::size_t a = 0; a < l.n; ++a) {
             if (l.c[a] < j || l.c[a] > ordre_k || plus_zero(l.v[a])) continue;
             char* p = place(s);
-            p += entier(p, l.c[a]);
+            p += entier_court(p, l.c[a]);
             std::memcpy(p, jt, nj + 1);  // " j "
             p += nj + 1;
             p += reel_exact(p, l.v[a]);

@@ -25,9 +25,10 @@ void tracer_motif() {
     const uint64_t n = static_cast<uint64_t>(nbnds);
     const uint64_t t = static_cast<uint64_t>(nbelts);
     uint64_t* const debut = debut_voisins;
+    // Node a's count, in debut[a + 1]: itself, and two for each of its triangles.
     debut[1] = 1;
-    for (uint64_t a = 1; a <= n; ++a) debut[a + 1] = 1;  // node a's count: itself, then
-    for (uint64_t i = 1; i <= t; ++i)                    //   two a triangle
+    for (uint64_t a = 1; a <= n; ++a) debut[a + 1] = 1;
+    for (uint64_t i = 1; i <= t; ++i)
         for (int c = 1; c <= 3; ++c) debut[elt[i][c] + 1] += 2;
     for (uint64_t a = 1; a <= n; ++a) debut[a + 1] += debut[a];
     // Placed at debut[a], which then moves to the end of node a's run: where a + 1 starts.
@@ -44,6 +45,7 @@ void tracer_motif() {
     }
     for (uint64_t a = n; a >= 1; --a) debut[a + 1] = debut[a];
     debut[1] = 1;
+    // Each run sorted and its repeats dropped, moved down over the repeats of the runs before.
     uint64_t w = 1, lu = 1;
     for (uint64_t a = 1; a <= n; ++a) {
         const uint64_t fin = debut[a + 1];

@@ -70,6 +70,13 @@ TEST(TailleMtx, BoundsTheSizeOfEveryKgMtxWritten) {
     std::cout.rdbuf(ancien);
     ecrire_mtx("maillage.msh");
     const uint64_t taille = fs::file_size("kg.mtx");
+    // Cut into pieces of a few columns, on threads (23 pieces: 3 rounds of 8 threads at
+    // most; 6 pieces), and in one piece: the same bytes.
+    const std::string entier = lire(d / "kg.mtx");
+    for (uint64_t par_piece : {1000, 4321}) {
+        ecrire_mtx("maillage.msh", par_piece);
+        EXPECT_TRUE(lire(d / "kg.mtx") == entier) << "pieces of " << par_piece << " entries";
+    }
     fs::current_path(ici);
     fs::remove_all(d);
     EXPECT_GE(borne, taille);

@@ -118,14 +118,13 @@ void en_parallele(unsigned n, F f) {
 
 }  // namespace
 
-void ecrire_mtx(const char* maillage) {
+void ecrire_mtx(const char* maillage, uint64_t par_piece) {
     const uint64_t n = static_cast<uint64_t>(nbnds);
     const uint64_t ordre_k = 2 * n + nds_bord;
 
     // The 21-digit text of the values is most of the work: the columns are cut into pieces
     // of about `par_piece` stored entries, formatted a few at a time on as many threads, and
     // written in order; the memory this takes does not grow with the mesh.
-    constexpr uint64_t par_piece = 1 << 16;
     const unsigned cpus = std::thread::hardware_concurrency();
     const unsigned fils = cpus == 0 ? 1 : cpus < 8 ? cpus : 8;
     std::vector<uint64_t> coupes{1};  // first column of each piece; ordre_k + 1 closes them

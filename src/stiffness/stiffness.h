@@ -25,8 +25,10 @@ void verifier_diagonale();
 void ecrire_kg();
 // Writes k to "kg.mtx" (Matrix Market, coordinate, real symmetric): its lower triangle, 1-based,
 // column by column, only the entries that are not +0, each to its last bit (21 digits, inf,
-// -inf, nan). `maillage`, the mesh file's name, goes into the header's comment line.
-void ecrire_mtx(const char* maillage);
+// -inf, nan). `maillage`, the mesh file's name, goes into the header's comment line. The
+// text is made in pieces of about `par_piece` stored entries of k, several at a time on
+// threads of their own; the bytes do not depend on it.
+void ecrire_mtx(const char* maillage, uint64_t par_piece = uint64_t{1} << 16);
 
 // What kg.vorn would take, known from the mesh tables before the matrix is assembled: every
 // line's length follows from nbnds and the springs (the nodes with y = 0), but for the text

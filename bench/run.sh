@@ -66,12 +66,17 @@ duel() {
   rm -f dd.out
   read -r pb pm < <(stats < prog.txt)
   read -r db dm < <(stats < dd.txt)
+  # Each run against the dd run that follows it: a machine whose speed drifts during the row
+  # moves both alike.
+  paires=$(paste prog.txt dd.txt | awk '{ print $1 / $2 }' | sort -g |
+           awk '{ a[NR] = $1 } END { printf "%.2f", a[int((NR + 1) / 2)] }')
 }
 rapport() {  # the lines of one row: what the program and dd took, peak memory
   echo "  program       $pb / $pm   peak memory $rss KB"
   echo "  dd            $db / $dm"
   awk -v p="$pm" -v d="$dm" -v pb="$pb" -v db="$db" 'BEGIN {
-    printf "  program / dd           %.2f (median)  %.2f (best)   goal <= 1.2\n", p / d, pb / db }'
+    printf "  program / dd           %.2f (median)  %.2f (best)", p / d, pb / db }'
+  echo "  $paires (median of the pairs)   goal <= 1.2"
 }
 # The largest difference of node numbers inside one triangle of maillage.msh.
 ecart() {

@@ -126,7 +126,7 @@ void ecrire_mtx(const char* maillage, uint64_t par_piece) {
     // of about `par_piece` stored entries, formatted a few at a time on as many threads, and
     // written in order; the memory this takes does not grow with the mesh.
     const unsigned cpus = std::thread::hardware_concurrency();
-    const unsigned fils = cpus == 0 ? 1 : cpus < 8 ? cpus : 8;
+    unsigned fils = cpus == 0 ? 1 : cpus < 8 ? cpus : 8;
     std::vector<uint64_t> coupes{1};  // first column of each piece; ordre_k + 1 closes them
     for (uint64_t j = 1, dans = 0; j <= ordre_k; ++j) {
         dans += ligne_de_k(j).n;
@@ -137,6 +137,7 @@ void ecrire_mtx(const char* maillage, uint64_t par_piece) {
     }
     coupes.push_back(ordre_k + 1);
     const std::size_t pieces = coupes.size() - 1;
+    if (fils > pieces) fils = static_cast<unsigned>(pieces);
 
     // Column j of the lower triangle is row j of k from its diagonal on (k is symmetric).
     std::vector<uint64_t> termes(fils, 0);

@@ -48,7 +48,7 @@ std::string entete(const char* maillage, uint64_t b, uint64_t termes) {
 // Digits of n >= 1.
 uint64_t chiffres(uint64_t n) {
     uint64_t d = 1;
-    for (; n >= 10; n /= 10) ++d;
+    for (uint64_t p = 10; n >= p && d < 20; p *= 10) ++d;
     return d;
 }
 

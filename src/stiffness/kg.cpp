@@ -60,22 +60,27 @@ void preparer(uint64_t lignes, uint64_t colonnes, int large) {
 // Rewrites the column number of every line of a copy. The lines whose row number has the
 // same number of digits are of one length, so the column numbers stand at a fixed stride;
 // and the column number and the "]= 0" that follows it are the same on every line, so one
-// 8-byte store a line does it whenever the number has 3 to 8 digits.
+// store a line does it: 4 bytes for a number of up to 4 digits, 8 for 5 to 8 (the line
+// goes on for 5 bytes after the number, so neither reaches into the next line).
 void numeroter(char* copie, uint64_t lignes, const char* jt, int nj) {
     char huit[32];
     std::memcpy(huit, jt, static_cast<std::size_t>(nj));
     std::memcpy(huit + nj, "]= 0\n", 5);
+    uint32_t quatre;
     uint64_t mot;
+    std::memcpy(&quatre, huit, 4);
     std::memcpy(&mot, huit, 8);
     for (uint64_t w = 1, bas = 1; bas <= lignes; ++w, bas *= 10) {  // rows of w digits
         const uint64_t haut = bas * 10 - 1 < lignes ? bas * 10 - 1 : lignes;
         const std::size_t pas = w + 9 + static_cast<std::size_t>(nj);
         char* p = copie + ligne[bas] + 4 + w;
         char* const fin = p + (haut - bas + 1) * pas;
-        if (nj < 3 || nj > 8)  // below 3 digits, 8 bytes would reach into the next line
-            for (; p != fin; p += pas) std::memcpy(p, jt, static_cast<std::size_t>(nj));
-        else
+        if (nj <= 4)
+            for (; p != fin; p += pas) std::memcpy(p, &quatre, 4);
+        else if (nj <= 8)
             for (; p != fin; p += pas) std::memcpy(p, &mot, 8);
+        else
+            for (; p != fin; p += pas) std::memcpy(p, jt, static_cast<std::size_t>(nj));
     }
 }
 

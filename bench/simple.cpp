@@ -9,6 +9,7 @@
 
 #include "mesh.h"
 #include "model.h"
+#include "sortie.h"
 #include "stiffness.h"
 
 namespace {
@@ -103,5 +104,6 @@ int main() {
     verifier_diagonale();
     assembler_dense();
     ecrire_kg_simple();
+    publier();  // maillage.vorn, written by lire_maillage
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "maillages.h"
 #include "mesh.h"
 #include "model.h"
+#include "sortie.h"
 #include "stiffness.h"
 
 namespace {
@@ -69,12 +70,14 @@ TEST(TailleMtx, BoundsTheSizeOfEveryKgMtxWritten) {
     lier_bord();
     std::cout.rdbuf(ancien);
     ecrire_mtx("maillage.msh");
+    publier();
     const uint64_t taille = fs::file_size("kg.mtx");
     // Cut into pieces of a few columns, on threads (23 pieces: 3 rounds of 8 threads at
     // most; 6 pieces), and in one piece: the same bytes.
     const std::string entier = lire(d / "kg.mtx");
     for (uint64_t par_piece : {1000, 4321}) {
         ecrire_mtx("maillage.msh", par_piece);
+        publier();
         EXPECT_TRUE(lire(d / "kg.mtx") == entier) << "pieces of " << par_piece << " entries";
     }
     fs::current_path(ici);

@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
              &mtx},
         }};
     maillage = lire_arguments(argc, argv, p);
+    commencer({"maillage.vorn", mtx ? "kg.mtx" : "kg.vorn"}, maillage);
     // The matrix file must fit where it goes: checked before maillage.vorn is written.
     lire_maillage(maillage, mtx ? verifier_place_mtx_du_maillage : verifier_place_kg);
     avertir(examiner());
@@ -34,5 +35,6 @@ int main(int argc, char** argv) {
     else
         calc_kg();
     verifier_console();
+    publier();
     return 0;
 }

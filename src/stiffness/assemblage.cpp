@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
+#include <string>
 
 #include "model.h"
 #include "sortie.h"
@@ -111,6 +112,16 @@ void copier(int cible_l, int cible_c) { *e[cible_l][cible_c] = *e[cible_c][cible
 // Entry (p, q) of k, which the motif holds.
 long double& tenue(uint64_t p, uint64_t q) { return k_val[place_k(p, q)]; }
 
+// The first triangle after whose assembly one of its entries of k is not finite (0: none).
+uint64_t premier_non_fini;
+
+bool finies() {
+    for (int a = 0; a < 6; ++a)
+        for (int b = 0; b < 6; ++b)
+            if (!std::isfinite(*e[a][b])) return false;
+    return true;
+}
+
 }  // namespace
 
 void assembler() {
@@ -122,6 +133,7 @@ void assembler() {
     else if (etat_motif == motif_rempli)
         for (uint64_t q = 0; q < k_ligne[nb_lignes_k + 1]; ++q) k_val[q] = 0;
     etat_motif = motif_rempli;
+    premier_non_fini = 0;
     std::cout << "             TERMIN\xC9" "E\n\n";
     std::cout << "Remplissage et assemblage  de la mat de rigidit\xE9 k";
 
@@ -234,6 +246,7 @@ void assembler() {
                       << " y13 =" << reel(-y31) << " y23=" << reel(y23);
         }
         elt_signale[i] = signale;
+        if (premier_non_fini == 0 && !finies()) premier_non_fini = i;
     }
 }
 
@@ -264,10 +277,44 @@ void verifier_diagonale() {
     }
 }
 
+void avertir_non_finis() {
+    if (premier_non_fini == 0) return;
+    // Counted and found as kg.vorn lists them: column by column (row j is column j).
+    const uint64_t lignes = 2 * static_cast<uint64_t>(nbnds) + nds_bord;
+    uint64_t n = 0, pi = 0, pj = 0;
+    for (uint64_t j = 1; j <= lignes; ++j) {
+        const LigneK l = ligne_de_k(j);
+        for (std::size_t q = 0; q < l.n; ++q)
+            if (!std::isfinite(l.v[q]) && n++ == 0) {
+                pi = l.c[q];
+                pj = j;
+            }
+    }
+    const uint64_t t = premier_non_fini;
+    const uint64_t n1 = elt[t][1], n2 = elt[t][2], n3 = elt[t][3];
+    std::string cause;
+    if ((elt_signale[t] & (elt_repete | elt_aire_nulle)) != 0) {
+        cause = "sa surface est nulle";
+    } else {
+        long double g = 0;
+        for (uint64_t nd : {n1, n2, n3})
+            for (long double c : {x[nd], y[nd]}) g = std::fabs(c) > g ? std::fabs(c) : g;
+        cause = "des coordonn\xE9" "es de cette grandeur (jusqu'\xE0 " + reel(g) +
+                ") font d\xE9" "border les produits";
+    }
+    std::cout.flush();
+    std::cerr << "Attention : " << n << (n > 1 ? " termes de k ne sont pas finis" : " terme de k n'est pas fini")
+              << " (inf ou nan), le premier k[" << pi << "][" << pj << "]= " << reel(k_val[place_k(pj, pi)])
+              << " ; le triangle " << t << " (nds " << n1 << " " << n2 << " " << n3 << ") en donne : "
+              << cause << "\n";
+    std::cerr.flush();
+}
+
 void calc_kg() {
     assembler();
     lier_bord();
     verifier_diagonale();
+    avertir_non_finis();
     ecrire_kg();
 }
 

@@ -180,5 +180,6 @@ void calc_kg_mtx(const char* maillage) {
     assembler();
     lier_bord();
     verifier_diagonale();
+    avertir_non_finis();
     ecrire_mtx(maillage);
 }

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// The stiffness phase: the four steps below, in order.
+// The stiffness phase: the steps below, in order.
 void calc_kg();
 // The same phase ending with ecrire_mtx in place of ecrire_kg: kg.mtx, and no kg.vorn.
 void calc_kg_mtx(const char* maillage);
@@ -21,6 +21,10 @@ void assembler();
 void lier_bord();
 // Reports every node degree of freedom whose diagonal entry is zero or negative.
 void verifier_diagonale();
+// The warning on standard error when k holds entries that are not finite (inf or nan): how
+// many, the first one kg.vorn lists, the first triangle that gave one and why (a zero area,
+// or coordinates so large that their products overflow). Nothing when k is finite.
+void avertir_non_finis();
 // Writes k to "kg.vorn", column by column.
 void ecrire_kg();
 // Writes k to "kg.mtx" (Matrix Market, coordinate, real symmetric): its lower triangle, 1-based,

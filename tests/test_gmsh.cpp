@@ -3,7 +3,9 @@
 // the tables and as written to kg.vorn, and the console must count what the files hold.
 #include <gtest/gtest.h>
 
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include "commun.h"
 #include "mesh.h"
 #include "model.h"
+#include "sortie.h"
 #include "stiffness.h"
 
 namespace fs = std::filesystem;
@@ -245,6 +248,68 @@ TEST_P(Gmsh, WrittenMatrixAgreesWithTheConsoleAndThePhysics) {
             for (auto& m : modes) m[s] = m[2 * i];
         }
     sans_energie([&](uint64_t i, uint64_t j) { return v[i][j]; }, modes, rangs, 5.01e-6L);
+    fs::remove_all(d);
+}
+
+// kg.mtx holds the matrix of kg.vorn: its header, the lower triangle column by column with
+// rows ascending, every entry that kg.vorn does not print as 0 and no other, each printing
+// as kg.vorn prints it and reading back as the very bits of the assembled matrix.
+TEST_P(Gmsh, MatrixMarketFileHoldsTheMatrixOfKgVornToTheLastBit) {
+    const fs::path d = commun::scratch("gmsh_mtx_" + GetParam());
+    const std::string t = texte();
+    commun::ecrire(d / "maillage.msh", t);
+    ASSERT_EQ(commun::lancer(d).statut, 0);
+    const commun::Resultat r = commun::lancer(d, "--mtx");
+    ASSERT_EQ(r.statut, 0) << r.erreur;
+    ASSERT_TRUE(fs::exists(d / "kg.vorn"));
+    assembler_en_silence(t, true);
+
+    const uint64_t n = static_cast<uint64_t>(nbnds), rangs = 2 * n + nds_bord;
+    std::vector<std::vector<std::string>> vorn(rangs + 1, std::vector<std::string>(rangs + 1));
+    std::istringstream kg(lire(d / "kg.vorn"));
+    uint64_t non_nuls = 0;
+    for (std::string l; std::getline(kg, l);) {
+        if (l.empty()) continue;
+        uint64_t i = 0, j = 0;
+        ASSERT_EQ(std::sscanf(l.c_str(), "k[%" SCNu64 "][%" SCNu64 "]= ", &i, &j), 2) << l;
+        if (i > rangs || j > rangs) continue;
+        vorn[i][j] = l.substr(l.find("= ") + 2);
+        non_nuls += i >= j && vorn[i][j] != "0";
+    }
+
+    std::istringstream mtx(lire(d / "kg.mtx"));
+    std::string l;
+    ASSERT_TRUE(std::getline(mtx, l));
+    EXPECT_EQ(l, "%%MatrixMarket matrix coordinate real symmetric");
+    ASSERT_TRUE(std::getline(mtx, l));
+    const std::string o = std::to_string(rangs), b = std::to_string(nds_bord);
+    EXPECT_EQ(l, "% kgvorn : maillage.msh, " + std::to_string(n) + " noeuds, " +
+                     std::to_string(nbelts) + " triangles, " + b + " ressorts ; ordre " + o +
+                     ", les " + b + " colonnes finales de kg.vorn (toutes nulles) sont omises");
+    ASSERT_TRUE(std::getline(mtx, l));
+    EXPECT_EQ(l, o + " " + o + " " + std::to_string(non_nuls));
+    uint64_t vus = 0, pi = 0, pj = 0;
+    std::vector<long double> colonne;
+    while (std::getline(mtx, l)) {
+        std::istringstream e(l);
+        uint64_t i = 0, j = 0;
+        std::string valeur;
+        ASSERT_TRUE(e >> i >> j >> valeur) << l;
+        ASSERT_TRUE(i >= j && i <= rangs && j >= 1) << l;
+        ASSERT_TRUE(j > pj || (j == pj && i > pi)) << "out of order: " << l;
+        if (j != pj) {  // column j of k is its row j
+            colonne.assign(rangs + 1, 0.0L);
+            const LigneK c = ligne_de_k(j);
+            for (std::size_t a = 0; a < c.n; ++a) colonne[c.c[a]] = c.v[a];
+        }
+        pi = i;
+        pj = j;
+        const long double v = std::strtold(valeur.c_str(), nullptr);
+        EXPECT_EQ(reel(v), vorn[i][j]) << l;
+        EXPECT_EQ(std::memcmp(&v, &colonne[i], 10), 0) << l << ": not the assembled value";
+        ++vus;
+    }
+    EXPECT_EQ(vus, non_nuls);
     fs::remove_all(d);
 }
 

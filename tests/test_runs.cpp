@@ -2,10 +2,11 @@
 //
 // Every folder under tests/cas is one case. It holds the "maillage.msh" to run on (or none)
 // and what the run must leave: "console" (standard output), "erreur" (standard error),
-// "statut" (the exit status, -N for a death by signal N), "maillage.vorn" and "kg.vorn".
-// A missing "console" or "erreur" means empty, a missing "statut" means 0, and an output
-// file with no expected copy must be left exactly as an earlier run left it. No temporary
-// file may be left, and an output that is a symbolic link must stay one. An optional "preparer" lists, one a
+// "statut" (the exit status, -N for a death by signal N), "maillage.vorn", "kg.vorn" and
+// "kg.mtx". A missing "console" or "erreur" means empty, a missing "statut" means 0, and an
+// output file with no expected copy must be left exactly as an earlier run left it. No
+// temporary file may be left, and an output that is a symbolic link must stay one. An
+// optional "preparer" lists, one a
 // line, what to set up first:
 //     dossier NAME          NAME is a directory
 //     lien NAME TARGET      NAME is a symbolic link to TARGET
@@ -66,6 +67,7 @@ TEST_P(Cas, RunLeavesExactlyTheExpectedBytes) {
     if (fs::exists(src / "maillage.msh")) fs::copy_file(src / "maillage.msh", d / "maillage.msh");
     ecrire(d / "maillage.vorn", ancien);
     ecrire(d / "kg.vorn", ancien);
+    ecrire(d / "kg.mtx", ancien);
 
     std::set<std::string> prepares;
     std::string faute;
@@ -83,7 +85,7 @@ TEST_P(Cas, RunLeavesExactlyTheExpectedBytes) {
     EXPECT_EQ(std::to_string(r.statut) + "\n", statut);
     EXPECT_EQ(r.console, fs::exists(src / "console") ? lire(src / "console") : "");
     EXPECT_EQ(r.erreur, fs::exists(src / "erreur") ? lire(src / "erreur") : "");
-    for (const char* f : {"maillage.vorn", "kg.vorn"}) {
+    for (const char* f : {"maillage.vorn", "kg.vorn", "kg.mtx"}) {
         // A link stays a link, and is written where it points.
         if (liens.count(f) != 0) {
             EXPECT_TRUE(fs::is_symlink(d / f)) << f << " is no longer a link";

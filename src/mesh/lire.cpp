@@ -434,6 +434,7 @@ Lecture lire_msh(std::string_view texte) {
     nds_ecrits = 0;
     nbnds = 0;
     nbelts = 0;
+    etat_motif = motif_perime;
     l.erreur = codage(texte);
     if (!l.erreur.empty()) return l;
     Lecteur r{Curseur{texte}, l};

@@ -215,8 +215,9 @@ void charger_maillage(const char* nom) {
     std::cout << "\nLecture et ecriture des donn\xE9" "es                            TERMIN\xC9" "E\n";
 }
 
-void lire_maillage(const char* nom) {
+void lire_maillage(const char* nom, void (*avant_liste)()) {
     charger_maillage(nom);
     resumer();
+    if (avant_liste != nullptr) avant_liste();
     ecrire_liste();
 }

@@ -30,7 +30,9 @@ std::string propre(std::string_view tok);
 // The mesh phase: reads the mesh file `nom` ("maillage.msh" unless the command line names
 // another), reports the counts and the plate's extent, writes "maillage.vorn" in the
 // current folder. Ends the run (status 1) on a file that cannot be read or is refused.
-void lire_maillage(const char* nom = "maillage.msh");
+// `avant_liste`, if given, runs between the report and maillage.vorn: a check that may
+// still end the run with no output touched.
+void lire_maillage(const char* nom = "maillage.msh", void (*avant_liste)() = nullptr);
 
 // The first step of lire_maillage on its own: reads the mesh file into the tables and
 // reports its node count, with the same refusals and the reading's warnings; writes nothing.

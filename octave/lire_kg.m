@@ -1,26 +1,38 @@
 ## K = lire_kg (chemin)
 ## [K, P] = lire_kg (chemin)
+## [K, P] = lire_kg (chemin, morceau)
 ##
-## Read the stiffness matrix "kg.vorn" written by kgvorn into a sparse matrix.
+## Read the stiffness matrix written by kgvorn, "kg.vorn" or "kg.mtx" (kgvorn --mtx),
+## into a sparse matrix. A file whose first line starts with "%%MatrixMarket" is read as
+## kg.mtx, any other as kg.vorn; both give the same matrix, kg.mtx at full precision.
 ##
-## The file holds, column by column, every entry of the matrix: for each column
+## kg.vorn holds, column by column, every entry of the matrix: for each column
 ## j = 1 ... 2(n + b), one line "k[i][j]= value" per row i = 1 ... 2n + b, then an
 ## empty line (n nodes, b springs). Every byte is checked against that layout; only
-## the lines whose value is not "0" are parsed.
+## the lines whose value is not "0" are parsed. A value may also be a zero in any
+## decimal form ("0e+00", "-0.0", "+0", "0E-5"). The file is read morceau bytes at a
+## time (16 MiB by default): the memory it takes is a few times that, not the file's.
 ##
-## K is sparse, of order 2n + b: K(i, j) is the value of line "k[i][j]", with inf,
-## -inf as infinities and nan, -nan as NaN. The last b columns of the file, checked
-## to be all zero, are dropped. Node k owns rows 2k - 1 (x) and 2k (y); the m-th
-## spring owns row 2n + m.
+## kg.mtx is in the Matrix Market coordinate format: "%%MatrixMarket matrix coordinate
+## real symmetric", comment lines, the line "N N NNZ", then NNZ lines "i j value" of the
+## lower triangle (any Matrix Market coordinate file of real or integer values, symmetric
+## or general, reads). Its values are read with one fscanf.
 ##
-## P is a logical sparse matrix of the same order, true where the file's value is
-## not "0". Octave stores no zeros in a sparse matrix, so a "-0" of the file is a
-## zero of K; it is where P & (K == 0).
+## K is sparse, of order 2n + b: K(i, j) is the value of line "k[i][j]" (of kg.mtx's
+## line "i j value", and of "j i value" when symmetric), with inf, -inf as infinities
+## and nan, -nan as NaN. The last b columns of kg.vorn, checked to hold only zeros (a
+## zero with a minus sign is refused there), are dropped, and kg.mtx does not hold them:
+## K is square. Node k owns rows 2k - 1 (x) and 2k (y); the m-th spring owns row 2n + m.
 ##
-## A file that does not have the layout of kg.vorn (cut short, a line or a block
-## missing or edited, a value that is not a number, a non-zero column beyond the
-## order, a value beyond the double range) raises the error "lire_kg:format", whose
-## message names the line (1-based) and what was expected there.
+## P is a logical sparse matrix of the same order, true where the file has an entry:
+## kg.vorn's lines whose value is not "0", every line of kg.mtx. Octave stores no zeros
+## in a sparse matrix, so a "-0" of the file is a zero of K; it is where P & (K == 0).
+##
+## A file that does not have the layout of kg.vorn or kg.mtx (cut short, a line or a
+## block missing or edited, a value that is not a number, a non-zero column beyond the
+## order, an entry outside the order, above the diagonal or given twice, a value beyond
+## the double range) raises the error "lire_kg:format", whose message names the line
+## (1-based) and what was expected there.
 ##
 ## Example:
 ##   K = lire_kg ("kg.vorn");
@@ -28,19 +40,41 @@
 ##
 ## Copy this file next to your scripts, or addpath the folder that holds it.
 
-function [K, P] = lire_kg (chemin)
+function [K, P] = lire_kg (chemin, morceau = 2 ^ 24)
   [fid, msg] = fopen (chemin, "r");
   if (fid < 0)
     error ("lire_kg:fichier", "%s: %s", chemin, msg);
   endif
-  b = fread (fid, Inf, "uint8=>uint8");
-  fclose (fid);
-  n = numel (b);
+  nettoyer = onCleanup (@() fclose (fid));
+  tete = fread (fid, 14, "uint8=>char")';
+  if (strcmpi (tete, "%%MatrixMarket"))
+    frewind (fid);
+    [K, P] = lire_mtx (fid, chemin);
+  else
+    frewind (fid);
+    [K, P] = lire_vorn (fid, chemin, morceau);
+  endif
+endfunction
+
+## kg.vorn, read a piece of whole column blocks at a time: each piece is checked against
+## the text its blocks have when every value is "0", once the values it holds are
+## replaced by "0"; only a piece that differs is looked at line by line, to say where.
+function [K, P] = lire_vorn (fid, chemin, morceau)
+  b = fread (fid, morceau, "uint8=>uint8");
+  fini = numel (b) < morceau;
   if (isempty (b))
     refuser (chemin, 0, "the file is empty, it holds no matrix");
   endif
-  nl = find (b == 10);
-  L = numel (nl);
+  # The order 2n + b is the number of rows of the first block.
+  while (true)
+    vide = find (b(1:end-1) == 10 & b(2:end) == 10, 1);
+    if (! isempty (vide) || fini || numel (b) >= 2 ^ 28)
+      break;
+    endif
+    plus = fread (fid, numel (b), "uint8=>uint8");
+    fini = numel (plus) < numel (b);
+    b = [b; plus];
+  endwhile
   if (numel (b) < 9 || ! all (b(1:9) == uint8 ("k[1][1]= ")'))
     fin = find (b == 10, 1);
     if (isempty (fin))
@@ -49,41 +83,62 @@ function [K, P] = lire_kg (chemin)
     refuser (chemin, 1, sprintf ("expected \"k[1][1]= ...\", found %s",
                                  montrer (b(1:fin - 1))));
   endif
-  if (L > 0 && b(nl(1) - 1) == 13)
+  fin = find (b == 10, 1);
+  if (! isempty (fin) && b(fin - 1) == 13)
     refuser (chemin, 1, "the line ends in CR LF; kg.vorn has LF line ends");
   endif
-  # The order 2n + b is the number of rows of the first block.
-  vide = find (diff ([0; nl]) == 1, 1);
   if (isempty (vide))
+    L = sum (b == 10);
+    if (! fini)
+      refuser (chemin, 0, sprintf ("no empty line ends column 1 in its first %d lines", L));
+    endif
     refuser (chemin, L + 1, "the file ends before the empty line that ends column 1");
   endif
-  N = vide - 1;
+  N = sum (b(1:vide) == 10);
   N1 = N + 1;
-  b(end+1:end+64) = 0;                  # what a short last line may be read into
+  [di, ~] = chiffres ((1:N)');
+  gabarits = cell (1, 0);               # the zero text of a block, by digit count of j
 
   lignes = cell (0, 1);
   textes = cell (0, 1);
-  morceau = 2 ^ 21;                     # lines looked at together
-  for a = 1:morceau:L
-    q = (a:min (a + morceau - 1, L))';  # line numbers, 1-based
-    fin = nl(q);
-    debut = ones (size (q));
-    debut(q > 1) = nl(q(q > 1) - 1) + 1;
-    [ok, val, p] = verifier (b, q, debut, fin, N);
-    mauvais = find (! ok, 1);
-    if (! isempty (mauvais))
-      decrire (chemin, b, q(mauvais), debut(mauvais), fin(mauvais), N);
+  t0 = 0;                               # lines before b
+  while (true)
+    # The whole blocks that b holds: up to its last empty line.
+    nl = find (b == 10);
+    e = find (diff ([0; nl]) == 1, 1, "last");
+    if (! isempty (e) || numel (nl) >= N1)
+      if (isempty (e) || mod (e, N1))
+        e = numel (nl);                 # not whole blocks: a fault, said line by line
+      endif
+      [q, x] = piece (chemin, b, nl(1:e), t0, N, di, gabarits);
+      if (isempty (q) && e)
+        # A piece that differs from the layout: its first fault.
+        en_detail (chemin, b, nl(1:e), t0, N);
+        error ("lire_kg: lines %d to %d: no fault found", t0 + 1, t0 + e);
+      endif
+      gabarits = x{2};
+      lignes{end+1} = q{1};
+      textes{end+1} = x{1};
+      t0 += e;
+      b = b(nl(e) + 1:end);
     endif
-    v = find (val);
-    if (! isempty (v))
-      lignes{end+1} = q(v);
-      textes{end+1} = valeurs (b, debut(v) + p(v), fin(v) - 1);
+    if (fini)
+      break;
     endif
-  endfor
+    plus = fread (fid, morceau, "uint8=>uint8");
+    fini = numel (plus) < morceau;
+    b = [b; plus];
+  endwhile
+  # What is left after the last empty line: lines of a block cut short, or of a line.
+  nl = find (b == 10);
+  if (! isempty (nl))
+    en_detail (chemin, b, nl, t0, N);
+  endif
+  L = t0 + numel (nl);
   lignes = vertcat (lignes{:}, zeros (0, 1));
   textes = vertcat (textes{:}, cell (0, 1));
 
-  if (b(n) != 10)
+  if (! isempty (b) && b(end) != 10)
     refuser (chemin, L + 1, "the file ends inside this line, with no line end (cut short?)");
   endif
   if (mod (L, N1))
@@ -99,21 +154,261 @@ function [K, P] = lire_kg (chemin)
                                       "number from %d to %d"], C, N, N + mod (N, 2), 2 * N - 2));
   endif
 
-  x = str2double (textes);
-  # A finite value beyond the double range, or a tiny one that rounds to zero, cannot
-  # be held as printed: say so rather than store inf or 0.
-  # (str2double reads a value beyond the double range as NaN.)
-  tel = ismember (regexprep (textes, '^-', ''), {"inf", "nan", "0"});
-  perdu = find (! tel & (isnan (x) | isinf (x) | x == 0), 1);
-  if (! isempty (perdu))
-    refuser (chemin, lignes(perdu), sprintf ("value %s lies beyond the range of double",
-                                             montrer (uint8 (textes{perdu}))));
-  endif
+  x = reels (chemin, textes, lignes);
   t = lignes - 1;
   j = floor (t / N1) + 1;
   i = t - (j - 1) * N1 + 1;
   K = sparse (i, j, x, N, N);
   P = sparse (i, j, true, N, N);
+endfunction
+
+## The values of texts (read on lines lignes): a finite value beyond the double range, or
+## a tiny one that rounds to zero, cannot be held as written: say so rather than store
+## inf or 0. (str2double reads a value beyond the double range as NaN.)
+function x = reels (chemin, textes, lignes)
+  x = str2double (textes);
+  perdu = find (isnan (x) | isinf (x) | x == 0);
+  if (! isempty (perdu))
+    tel = ! cellfun ("isempty", regexp (textes(perdu), ['^[+-]?(inf|nan|' motif_zero() ')$'],
+                                        "once", "ignorecase"));
+    perdu = perdu(find (! tel, 1));
+    if (! isempty (perdu))
+      refuser (chemin, lignes(perdu), sprintf ("value %s lies beyond the range of double",
+                                               montrer (uint8 (textes{perdu}))));
+    endif
+  endif
+endfunction
+
+## A zero in any decimal form, as a regular expression without anchors.
+function z = motif_zero ()
+  z = '[+-]?(0+\.?0*|\.0+)([eE][+-]?[0-9]+)?';
+endfunction
+
+## The lines of b that end at bytes nl (whole column blocks, the first of which is line
+## t0 + 1 of the file), checked at once: q{1} the file lines of their values, x{1} the
+## texts, x{2} the zero texts of the blocks, kept from piece to piece. q is empty when
+## the piece is not as the layout has it.
+function [q, x] = piece (chemin, b, nl, t0, N, di, gabarits)
+  N1 = N + 1;
+  e = numel (nl);
+  q = {};
+  x = {cell(0, 1), gabarits};
+  if (mod (e, N1) || e == 0)
+    return;
+  endif
+  # The lines that end in "= 0" are zero lines; empty lines end blocks; the others hold
+  # a value, which starts after the row's text "k[i][j]= ".
+  fin = nl(end);
+  v = find (b(max (nl - 1, 1)) != 48 | b(max (nl - 2, 1)) != 32 | b(max (nl - 3, 1)) != 61);
+  debut = ones (size (v));
+  debut(v > 1) = nl(v(v > 1) - 1) + 1;
+  vide = debut == nl(v);
+  v = v(! vide);
+  debut = debut(! vide);
+  c0 = t0 / N1;
+  nb = e / N1;
+  colonnes = (c0 + 1:c0 + nb)';
+  [cj, gj] = chiffres (colonnes);
+  r = mod (v - 1, N1);
+  k = floor ((v - 1) / N1) + 1;
+  if (any (r == N))
+    return;
+  endif
+  de = debut + di(r + 1) + cj(k) + 7;
+  a = nl(v) - 1;
+  if (any (de > a) || any (de(2:end) <= a(1:end-1)))
+    return;
+  endif
+  # Each value replaced by "0": what is left must be the zero text of the blocks.
+  if (isempty (v))
+    z = b(1:fin);
+    texte = cell (0, 1);
+  else
+    longueurs = [de(1) - 1; reshape([a - de + 1, [de(2:end) - a(1:end-1) - 1; fin - a(end)]]', [], 1)];
+    morceaux = mat2cell (b(1:fin), longueurs);
+    texte = cellfun (@(t) char (t'), morceaux(2:2:end), "UniformOutput", false);
+    morceaux(2:2:end) = {uint8(48)};
+    z = vertcat (morceaux{:});
+  endif
+  o = 0;
+  for d = unique (cj)'
+    if (numel (gabarits) < d || isempty (gabarits{d}))
+      gabarits{d} = gabarit (N, d);
+    endif
+    g = gabarits{d};
+    blocs = find (cj == d);
+    lb = numel (g.texte);
+    n = lb * numel (blocs);
+    if (numel (z) < o + n)
+      return;
+    endif
+    # The blocks without the digits of their column numbers, then those digits.
+    if (columns (g.blocs) < numel (blocs))
+      g.blocs = repmat (g.texte, 1, numel (blocs));
+      gabarits{d} = g;
+    endif
+    Z = reshape (z(o + 1:o + n), lb, numel (blocs));
+    for m = 1:d
+      if (! all (all (Z(g.place(m, :), :) == gj(blocs, m)')))
+        return;
+      endif
+      Z(g.place(m, :), :) = 48;
+    endfor
+    if (! egal (Z(:), g.blocs(1:n)(:)))
+      return;
+    endif
+    o += n;
+  endfor
+  if (o != numel (z))
+    return;
+  endif
+  # The values: numbers as the program writes them, or zeros; beyond the order, only
+  # zeros without a minus sign, which are dropped.
+  dehors = colonnes(k) > N;
+  if (! isempty (texte))
+    if (numel (regexp (strjoin (texte', "\n"), ['^(-?(inf|nan|(0|[1-9][0-9]*)' ...
+                                                '(\.[0-9]*[1-9])?(e[+-][0-9]{2,})?)|' ...
+                                                motif_zero() ')$'], "lineanchors", "start"))
+        != numel (texte))
+      return;
+    endif
+    if (any (dehors) && any (cellfun ("isempty", regexp (texte(dehors),
+                                                         ['^\+?' motif_zero()(6:end) '$'], "once"))))
+      return;
+    endif
+  endif
+  q = {t0 + v(! dehors)};
+  x = {texte(! dehors), gabarits};
+endfunction
+
+## Whether two uint8 columns of the same length are equal, compared 8 bytes at a time.
+function oui = egal (a, b)
+  n = numel (a);
+  n8 = n - mod (n, 8);
+  oui = numel (b) == n && isequal (typecast (a(1:n8), "uint64"), typecast (b(1:n8), "uint64")) ...
+        && isequal (a(n8 + 1:n), b(n8 + 1:n));
+endfunction
+
+## The text of a column block of N rows when every value is "0", for column numbers of d
+## digits, as a uint8 column; place(m, i) is where the m-th digit of j lies in row i.
+function g = gabarit (N, d)
+  t = [sprintf(["k[%d][" repmat("#", 1, d) "]= 0\n"], 1:N) "\n"];
+  g.place = reshape (find (t == "#"), d, N);
+  t(t == "#") = "0";
+  g.texte = uint8 (t)';
+  g.blocs = zeros (numel (t), 0, "uint8");
+endfunction
+
+## Lines of b that end at bytes nl, the first of which is line t0 + 1: the first that is
+## not as the layout has it is refused with what is wrong.
+function en_detail (chemin, b, nl, t0, N)
+  b(end+1:end+64) = 0;                  # what a short last line may be read into
+  morceau = 2 ^ 21;                     # lines looked at together
+  L = numel (nl);
+  for a = 1:morceau:L
+    k = (a:min (a + morceau - 1, L))';
+    fin = nl(k);
+    debut = ones (size (k));
+    debut(k > 1) = nl(k(k > 1) - 1) + 1;
+    ok = verifier (b, k + t0, debut, fin, N);
+    mauvais = find (! ok, 1);
+    if (! isempty (mauvais))
+      decrire (chemin, b, t0 + k(mauvais), debut(mauvais), fin(mauvais), N);
+    endif
+  endfor
+endfunction
+
+## kg.mtx, or any Matrix Market coordinate file of real values: the header line by line,
+## then every entry in one fscanf.
+function [K, P] = lire_mtx (fid, chemin)
+  t = fgetl (fid);
+  mots = strsplit (lower (strtrim (t)));
+  if (numel (mots) != 5 || ! strcmp (mots{1}, "%%matrixmarket") || ! strcmp (mots{2}, "matrix")
+      || ! strcmp (mots{3}, "coordinate") || ! any (strcmp (mots{4}, {"real", "integer", "double"}))
+      || ! any (strcmp (mots{5}, {"symmetric", "general"})))
+    refuser (chemin, 1, sprintf (["expected \"%%%%MatrixMarket matrix coordinate real ", ...
+                                  "symmetric\" (or integer, general), found %s"], montrer (t)));
+  endif
+  symetrique = strcmp (mots{5}, "symmetric");
+  ligne = 1;
+  while (true)
+    t = fgetl (fid);
+    ligne++;
+    if (! ischar (t))
+      refuser (chemin, ligne, "the file ends before the size line \"rows columns entries\"");
+    endif
+    if (! isempty (strtrim (t)) && t(1) != "%")
+      break;
+    endif
+  endwhile
+  taille = regexp (t, '^[ \t]*([0-9]+)[ \t]+([0-9]+)[ \t]+([0-9]+)[ \t\r]*$', "tokens", "once");
+  if (isempty (taille))
+    refuser (chemin, ligne, sprintf ("expected the size line \"rows columns entries\", found %s",
+                                     montrer (t)));
+  endif
+  taille = str2double (taille);
+  N = taille(1);
+  C = taille(2);
+  if (symetrique && N != C)
+    refuser (chemin, ligne, sprintf ("a symmetric matrix of %d rows and %d columns", N, C));
+  endif
+  entete = ligne;
+  [a, n, msg] = fscanf (fid, "%f", [3, Inf]);
+  if (! feof (fid) || mod (n, 3))
+    # fscanf stopped at a text that is not a number, or a line is short.
+    q = entete + floor (n / 3) + 1;
+    if (! feof (fid))
+      reste = fgetl (fid);
+      refuser (chemin, q, sprintf ("expected \"row column value\", found %s", montrer (reste)));
+    endif
+    refuser (chemin, q, "expected \"row column value\": the file ends inside the entry");
+  endif
+  n /= 3;
+  if (n != taille(3))
+    refuser (chemin, entete, sprintf ("the size line announces %d entries, the file holds %d",
+                                      taille(3), n));
+  endif
+  i = a(1, :)';
+  j = a(2, :)';
+  x = a(3, :)';
+  premier (chemin, entete, i != fix (i) | j != fix (j), i, j,
+           "entry (%g, %g): a row and a column are whole numbers");
+  premier (chemin, entete, i < 1 | i > N | j < 1 | j > C, i, j,
+           sprintf ("entry (%%d, %%d) outside the %d x %d matrix", N, C));
+  if (symetrique)
+    premier (chemin, entete, i < j, i, j,
+             "entry (%d, %d) above the diagonal: a symmetric file holds the lower triangle");
+  endif
+  cle = (j - 1) * N + i;
+  [cs, ordre] = sort (cle);
+  deux = find (cs(2:end) == cs(1:end-1));
+  if (! isempty (deux))
+    [q, w] = min (ordre(deux + 1));
+    premier (chemin, entete, (1:n)' == q, i, j, sprintf ("entry (%%d, %%d) given twice (first on line %d)",
+                                                          entete + ordre(deux(w))));
+  endif
+  # A value that fscanf made infinite or zero: its text says whether it is one.
+  doute = find (isinf (x) | x == 0);
+  if (! isempty (doute))
+    frewind (fid);
+    c = textscan (fid, "%s %s %s", "HeaderLines", entete, "Delimiter", " \t",
+                  "MultipleDelimsAsOne", 1);
+    x(doute) = reels (chemin, c{3}(doute), entete + doute);
+  endif
+  if (symetrique)
+    hors = i != j;
+    [i, j, x] = deal ([i; j(hors)], [j; i(hors)], [x; x(hors)]);
+  endif
+  K = sparse (i, j, x, N, C);
+  P = sparse (i, j, true, N, C);
+endfunction
+
+## Refuses the first entry k of kg.mtx where faux(k), with quoi made of its row and column.
+function premier (chemin, entete, faux, i, j, quoi)
+  k = find (faux, 1);
+  if (! isempty (k))
+    refuser (chemin, entete + k, sprintf (quoi, i(k), j(k)));
+  endif
 endfunction
 
 ## Checks lines q (1-based, bytes debut ... fin - 1 of b before their line end): ok is
@@ -153,13 +448,16 @@ function [ok, val, p] = verifier (b, q, debut, fin, N)
   zero = long >= 3 & b(fin - 1) == 48 & b(fin - 2) == 32 & b(fin - 3) == 61;
   ok &= ! zero | vide | long == p + 1;
   val = ok & ! vide & ! zero;
-  # A value: a number as the program writes it, and in a column within the order.
+  # A value: a number as the program writes it or a zero, and in a column within the
+  # order (beyond it, a zero without a minus sign).
   v = find (val);
   if (! isempty (v))
     textes = valeurs (b, debut(v) + p(v), fin(v) - 1);
-    bon = ! cellfun ("isempty", regexp (textes, ['^-?(inf|nan|(0|[1-9][0-9]*)' ...
-                                                 '(\.[0-9]*[1-9])?(e[+-][0-9]{2,})?)$'], "once"));
-    ok(v) &= bon & c(v) < N;
+    bon = ! cellfun ("isempty", regexp (textes, ['^(-?(inf|nan|(0|[1-9][0-9]*)' ...
+                                                 '(\.[0-9]*[1-9])?(e[+-][0-9]{2,})?)|' ...
+                                                 motif_zero() ')$'], "once"));
+    nul = ! cellfun ("isempty", regexp (textes, ['^\+?' motif_zero()(6:end) '$'], "once"));
+    ok(v) &= bon & (c(v) < N | nul);
     val(v) = ok(v);
   endif
 endfunction
@@ -210,7 +508,8 @@ function decrire (chemin, b, q, s, f, N)
   if (v(end) == 13)
     refuser (chemin, q, "the line ends in CR LF; kg.vorn has LF line ends");
   endif
-  if (isempty (regexp (char (v), '^-?(inf|nan|(0|[1-9][0-9]*)(\.[0-9]*[1-9])?(e[+-][0-9]{2,})?)$', "once")))
+  if (isempty (regexp (char (v), ['^(-?(inf|nan|(0|[1-9][0-9]*)(\.[0-9]*[1-9])?(e[+-][0-9]{2,})?)|' ...
+                                  motif_zero() ')$'], "once")))
     refuser (chemin, q, sprintf ("value %s is not a number as the program writes them",
                                  montrer (v)));
   endif

@@ -49,7 +49,7 @@ function [K, P] = lire_kg (chemin, morceau = 2 ^ 24)
   tete = fread (fid, 14, "uint8=>char")';
   if (strcmpi (tete, "%%MatrixMarket"))
     frewind (fid);
-    [K, P] = lire_mtx (fid, chemin);
+    [K, P] = lire_mtx (fid, chemin, morceau);
   else
     frewind (fid);
     [K, P] = lire_vorn (fid, chemin, morceau);
@@ -302,7 +302,7 @@ endfunction
 ## Lines of b that end at bytes nl, the first of which is line t0 + 1: the first that is
 ## not as the layout has it is refused with what is wrong.
 function en_detail (chemin, b, nl, t0, N)
-  b(end+1:end+64) = 0;                  # what a short last line may be read into
+  b = [b(:); zeros(64, 1, "uint8")];     # what a short last line may be read into
   morceau = 2 ^ 21;                     # lines looked at together
   L = numel (nl);
   for a = 1:morceau:L
@@ -319,8 +319,9 @@ function en_detail (chemin, b, nl, t0, N)
 endfunction
 
 ## kg.mtx, or any Matrix Market coordinate file of real values: the header line by line,
-## then every entry in one fscanf.
-function [K, P] = lire_mtx (fid, chemin)
+## then every entry in one fscanf; the lines are checked a piece at a time (three fields
+## each, or blank), since fscanf reads the numbers across line ends.
+function [K, P] = lire_mtx (fid, chemin, morceau)
   t = fgetl (fid);
   mots = strsplit (lower (strtrim (t)));
   if (numel (mots) != 5 || ! strcmp (mots{1}, "%%matrixmarket") || ! strcmp (mots{2}, "matrix")
@@ -353,15 +354,26 @@ function [K, P] = lire_mtx (fid, chemin)
     refuser (chemin, ligne, sprintf ("a symmetric matrix of %d rows and %d columns", N, C));
   endif
   entete = ligne;
-  [a, n, msg] = fscanf (fid, "%f", [3, Inf]);
-  if (! feof (fid) || mod (n, 3))
-    # fscanf stopped at a text that is not a number, or a line is short.
-    q = entete + floor (n / 3) + 1;
-    if (! feof (fid))
-      reste = fgetl (fid);
-      refuser (chemin, q, sprintf ("expected \"row column value\", found %s", montrer (reste)));
-    endif
-    refuser (chemin, q, "expected \"row column value\": the file ends inside the entry");
+  debut = ftell (fid);
+  [a, n] = fscanf (fid, "%f", [3, Inf]);
+  if (isempty (a))
+    a = zeros (3, 0);
+  endif
+  arret = ! feof (fid);
+  if (arret)
+    reste = fgetl (fid);                # where fscanf stopped: a text that is not a number
+  endif
+  x = a(3, :)';
+  # A value that fscanf made infinite or zero: its text says whether it is one.
+  doute = find (isinf (x) | x == 0);
+  if (arret)
+    doute = [];
+  endif
+  [blancs, textes] = lignes_mtx (fid, chemin, debut, entete, doute, morceau);
+  ligne_de = @(k) ligne_entree (k, entete, blancs);
+  if (arret)
+    refuser (chemin, ligne_de (floor (n / 3) + 1),
+             sprintf ("expected \"row column value\", found %s", montrer (reste)));
   endif
   n /= 3;
   if (n != taille(3))
@@ -370,13 +382,13 @@ function [K, P] = lire_mtx (fid, chemin)
   endif
   i = a(1, :)';
   j = a(2, :)';
-  x = a(3, :)';
-  premier (chemin, entete, i != fix (i) | j != fix (j), i, j,
+  clear a;
+  premier (chemin, ligne_de, i != fix (i) | j != fix (j), i, j,
            "entry (%g, %g): a row and a column are whole numbers");
-  premier (chemin, entete, i < 1 | i > N | j < 1 | j > C, i, j,
+  premier (chemin, ligne_de, i < 1 | i > N | j < 1 | j > C, i, j,
            sprintf ("entry (%%d, %%d) outside the %d x %d matrix", N, C));
   if (symetrique)
-    premier (chemin, entete, i < j, i, j,
+    premier (chemin, ligne_de, i < j, i, j,
              "entry (%d, %d) above the diagonal: a symmetric file holds the lower triangle");
   endif
   cle = (j - 1) * N + i;
@@ -384,16 +396,13 @@ function [K, P] = lire_mtx (fid, chemin)
   deux = find (cs(2:end) == cs(1:end-1));
   if (! isempty (deux))
     [q, w] = min (ordre(deux + 1));
-    premier (chemin, entete, (1:n)' == q, i, j, sprintf ("entry (%%d, %%d) given twice (first on line %d)",
-                                                          entete + ordre(deux(w))));
+    premier (chemin, ligne_de, (1:n)' == q, i, j,
+             sprintf ("entry (%%d, %%d) given twice (first on line %d)",
+                      ligne_de (ordre(deux(w)))));
   endif
-  # A value that fscanf made infinite or zero: its text says whether it is one.
-  doute = find (isinf (x) | x == 0);
+  clear cle cs ordre;
   if (! isempty (doute))
-    frewind (fid);
-    c = textscan (fid, "%s %s %s", "HeaderLines", entete, "Delimiter", " \t",
-                  "MultipleDelimsAsOne", 1);
-    x(doute) = reels (chemin, c{3}(doute), entete + doute);
+    x(doute) = reels (chemin, textes, arrayfun (ligne_de, doute));
   endif
   if (symetrique)
     hors = i != j;
@@ -403,11 +412,81 @@ function [K, P] = lire_mtx (fid, chemin)
   P = sparse (i, j, true, N, C);
 endfunction
 
+## The lines of kg.mtx from byte debut (the first is line entete + 1), morceau bytes at a
+## time: each holds three fields or none. blancs: the blank lines; textes: the value texts
+## of entries doute (1-based entry numbers, ascending).
+function [blancs, textes] = lignes_mtx (fid, chemin, debut, entete, doute, morceau)
+  fseek (fid, debut, SEEK_SET);
+  blancs = zeros (0, 1);
+  textes = cell (numel (doute), 1);
+  L0 = entete;                          # lines before the piece
+  E0 = 0;                               # entries before the piece
+  reste = zeros (0, 1, "uint8");
+  fini = false;
+  while (! fini)
+    b = [reste; fread(fid, morceau, "uint8=>uint8")];
+    fini = feof (fid);
+    fin = find (b == 10, 1, "last");
+    if (fini)
+      if (! isempty (b) && b(end) != 10)
+        b(end+1) = 10;                  # a last line without its line end
+      endif
+      fin = numel (b);
+    elseif (isempty (fin))
+      reste = b;                        # a line longer than the piece
+      continue;
+    endif
+    reste = b(fin + 1:end);
+    b = b(1:fin);
+    nl = find (b == 10);
+    sep = b == 10 | b == 32 | b == 9 | b == 13;
+    champs = find (! sep & [true; sep(1:end-1)]);
+    clear sep;
+    compte = accumarray (lookup (nl, champs) + 1, 1, [numel(nl), 1]);
+    faux = find (compte != 3 & compte != 0, 1);
+    if (! isempty (faux))
+      de = 1;
+      if (faux > 1)
+        de = nl(faux - 1) + 1;
+      endif
+      if (compte(faux) < 3)
+        quoi = "the line ends inside the entry, ";
+      else
+        quoi = "";
+      endif
+      refuser (chemin, L0 + faux, sprintf ("expected \"row column value\": %sfound %s", quoi,
+                                           montrer (b(de:nl(faux) - 1))));
+    endif
+    blancs = [blancs; L0 + find(compte == 0)];
+    ne = numel (champs) / 3;
+    # The texts of the values asked for that lie in this piece.
+    ici = find (doute > E0 & doute <= E0 + ne);
+    for q = ici'
+      s = champs(3 * (doute(q) - E0));
+      e = s + find (b(s:end) == 10 | b(s:end) == 32 | b(s:end) == 9 | b(s:end) == 13, 1) - 2;
+      textes{q} = char (b(s:e)');
+    endfor
+    L0 += numel (nl);
+    E0 += ne;
+  endwhile
+endfunction
+
+## The file line of entry k of kg.mtx, with blank lines blancs (ascending) among the entries.
+function q = ligne_entree (k, entete, blancs)
+  q = entete + k;
+  for v = blancs'
+    if (v > q)
+      break;
+    endif
+    q++;
+  endfor
+endfunction
+
 ## Refuses the first entry k of kg.mtx where faux(k), with quoi made of its row and column.
-function premier (chemin, entete, faux, i, j, quoi)
+function premier (chemin, ligne_de, faux, i, j, quoi)
   k = find (faux, 1);
   if (! isempty (k))
-    refuser (chemin, entete + k, sprintf (quoi, i(k), j(k)));
+    refuser (chemin, ligne_de (k), sprintf (quoi, i(k), j(k)));
   endif
 endfunction
 
@@ -465,8 +544,8 @@ endfunction
 ## The texts of bytes from(k) ... to(k) of b, as a column cellstr.
 function c = valeurs (b, de, a)
   n = a - de + 1;
-  k = repelem (de - [0; cumsum(n(1:end-1))] - 1, n) + (1:sum (n))';
-  c = mat2cell (char (b(k))', 1, n)';
+  k = repelem (de(:) - [0; cumsum(n(1:end-1))] - 1, n(:))(:) + (1:sum (n))';
+  c = mat2cell (char (b(k)(:)'), 1, n)';
 endfunction
 
 ## Digit counts of positive integers x, and their digits as characters, left-aligned.

@@ -2,7 +2,7 @@
 a kg.vorn, converted from that kg.vorn (so its values carry kg.vorn's 6 digits, not the 21
 of the program), into tests/kg/mtx/CASE.mtx; and the malformed kg.mtx files under
 tests/kg/mtx/malformes/, with malformes/lignes.txt naming the line each loader must name.
-tests/kg/mtx/valeurs.mtx is written by hand, not by this script.
+tests/kg/mtx/valeurs.mtx and zeros.mtx are written by hand, not by this script.
     /usr/bin/python3 tests/kg/faire_mtx.py"""
 import os
 import re

@@ -231,7 +231,7 @@ class LireMtx(unittest.TestCase):
         import scipy.io
         vus = 0
         for nom in sorted(os.listdir(self.MTX)):
-            if not nom.endswith(".mtx") or nom == "valeurs.mtx":
+            if not nom.endswith(".mtx") or nom in ("valeurs.mtx", "zeros.mtx"):
                 continue
             mtx = os.path.join(self.MTX, nom)
             vorn = os.path.join(CAS, nom[:-4], "kg.vorn")
@@ -264,6 +264,10 @@ class LireMtx(unittest.TestCase):
         self.assertEqual((v[4, 3], v[3, 4]), (5e-324, 5e-324))
         self.assertEqual(v[4, 4], np.finfo(np.float64).max)
         self.assertEqual(K.indices.tolist(), [0, 1, 3, 4, 0, 1, 2, 1, 0, 4, 0, 3, 4])
+        # Zeros in decimal forms ("0e+00", "0.000E-12", "-0.0", "+0", "00"): stored, signed.
+        K = kgvorn.lire_kg(os.path.join(self.MTX, "zeros.mtx"))
+        self.assertEqual((K.nnz, np.flatnonzero(K.data).tolist()), (9, [5, 7]))
+        self.assertEqual(np.signbit(K.data).tolist(), [0, 0, 1, 0, 0, 0, 1, 0, 0])
 
     def test_malformed_file_is_refused_naming_its_line(self):
         d = os.path.join(self.MTX, "malformes")

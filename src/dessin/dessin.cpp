@@ -11,6 +11,7 @@
 
 #include "model.h"
 #include "sortie.h"
+#include "stiffness.h"
 
 namespace {
 
@@ -119,12 +120,9 @@ Motif remplir() {
         }
     };
     for (int64_t r = 1; r <= m.ordre_k; ++r) {
-        if (k_fin[r] == 0) continue;
-        for (int64_t c = k_debut[r]; c <= k_fin[r] && c <= m.ordre_k; ++c)
-            if (k[r][c] != 0) noter(r, c);
-        const int64_t c = k_ressort[r];
-        if (c != 0 && c <= m.ordre_k && (c < k_debut[r] || c > k_fin[r]) && k[r][c] != 0)
-            noter(r, c);
+        const LigneK l = ligne_de_k(static_cast<uint64_t>(r));
+        for (std::size_t q = 0; q < l.n; ++q)
+            if (l.c[q] <= m.ordre_k && l.v[q] != 0) noter(r, l.c[q]);
     }
     return m;
 }

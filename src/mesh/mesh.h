@@ -19,7 +19,9 @@ Lecture lire_msh(std::string_view texte);
 
 // The mesh phase: reads "maillage.msh", reports the counts and the plate's extent, writes
 // "maillage.vorn". Ends the run (status 1) on a file that cannot be read or is refused.
-void lire_maillage();
+// `avant_liste`, if given, runs between the report and maillage.vorn: a check that may
+// still end the run with no output touched.
+void lire_maillage(void (*avant_liste)() = nullptr);
 
 // The first step of lire_maillage on its own: reads "maillage.msh" into the tables and
 // reports its node count, with the same refusals; writes nothing.

@@ -3,7 +3,6 @@
 // index 0 exists and is never used.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -45,25 +44,29 @@ constexpr uint8_t nd_bord = 4;           // y = 0: the node receives a support s
 extern uint8_t nd_etat[nbrnds + 1];      // the marks above, by node number
 
 // Written by the stiffness phase.
-// The global stiffness matrix k[r][c], r and c in 1 ... ordre, symmetric. Its rows are
-// padded so that every diagonal entry k[r][r] stands in the middle of a memory page: the
-// band of a mesh numbered with care (up to 64 nodes either side) then lies in one page a
-// row, and a run touches one page for each row it uses.
-// The table, 16 x (ordre + 1) x ligne_k bytes (233 MB at the default capacity, 58 GB at
-// 30,000 nodes), is reserved once at start-up as address space that costs nothing until a
-// page of it is written, and is zero everywhere else; if the system refuses the address
-// space, the run ends there with a message and status 1.
-constexpr int32_t ligne_k = ordre + 1 + (255 - (ordre + 1) % 256 + 256) % 256;
-constexpr std::size_t octets_k = 2048 + sizeof(long double) * (ordre + 1) * std::size_t{ligne_k};
-extern long double (*const k)[ligne_k];      // rows 0 ... ordre of ligne_k entries
-extern uint32_t k_debut[ordre + 1];           // row r of k is zero outside the columns
-extern uint32_t k_fin[ordre + 1];             //   k_debut[r] ... k_fin[r] (0 ... 0: all zero)
-extern uint32_t k_ressort[ordre + 1];         //   and column k_ressort[r], the coupling of a
-                                              //   support spring (0: none)
+// The global stiffness matrix k[r][c], r and c in 1 ... 2 nbnds + nds_bord, symmetric, held
+// by its non-zeros: row r keeps only the columns that the triangles and springs can reach,
+// known from the mesh before the assembly (the motif). A node's two rows hold the same
+// columns, both degrees of freedom of every node that shares a triangle with it (itself
+// included), and the y row of a node on y = 0 also the column of its spring; a spring's row
+// holds that node's y column and its own diagonal. Row r's entries are k_val[p], columns
+// k_col[p], for p in k_ligne[r] ... k_ligne[r + 1] - 1, columns ascending; every other entry
+// of k is +0, and k_val[0] is that +0 (place_k, stiffness.h, answers 0 for it).
+// Each triangle adds at most 3 pairs of nodes, each pair 4 entries in either node's rows;
+// each node 4 on its own diagonal block, each spring 3: the tables are sized for that, and
+// a run touches only the entries of its mesh.
+constexpr uint64_t nb_voisins_max = 6 * uint64_t(nbrelts) + uint64_t(nbrnds);
+constexpr uint64_t nb_k_max = 24 * uint64_t(nbrelts) + 7 * uint64_t(nbrnds);
+extern uint64_t debut_voisins[nbrnds + 2];     // node a's neighbours are voisins[p], p in
+extern uint32_t voisins[nb_voisins_max + 1];   //   debut_voisins[a] ... debut_voisins[a+1] - 1,
+                                               //   ascending, a itself among them
+extern uint64_t k_ligne[ordre + 2];            // where each row of k starts in k_val, k_col
+extern uint32_t k_col[nb_k_max + 1];           // column of each stored entry
+extern long double k_val[nb_k_max + 1];        // value of each stored entry; k_val[0] = +0
+extern uint64_t nb_lignes_k;                   // rows held: 2 nbnds + the springs
 extern uint64_t nds_bord;                     // nodes that received a support spring
 constexpr uint8_t elt_repete = 1;             // the triangle names a node twice
 constexpr uint8_t elt_aire_nulle = 2;         // its area is zero
 constexpr uint8_t elt_diagonale = 4;          // after it, one of its diagonals is <= 0
 extern uint8_t elt_signale[nbrelts + 1];      // what the assembly reported, by triangle
 
-static_assert((ligne_k + 1) * sizeof(long double) % 4096 == 0, "diagonals one page apart");

@@ -1,6 +1,8 @@
-// Constant-strain triangles in plane stress, assembled into the dense matrix k; the
+// Constant-strain triangles in plane stress, assembled into k held by its non-zeros; the
 // support springs on y = 0; the check of the diagonal.
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <iostream>
 
@@ -10,43 +12,104 @@
 
 namespace {
 
-// Row r may now be non-zero in columns bas ... haut. The cells that join the band are
-// written (with the zero they hold) before anything reads them: a first read of an
-// untouched page of the table would map it once for reading and fault again on the write.
-void marquer(uint64_t r, uint64_t bas, uint64_t haut) {
-    const uint32_t b = static_cast<uint32_t>(bas), h = static_cast<uint32_t>(haut);
-    if (k_fin[r] == 0) {
-        for (uint32_t c = b; c <= h; ++c) k[r][c] = 0;
-        k_debut[r] = b;
-        k_fin[r] = h;
-        return;
+// Which node gets a support spring: the motif and lier_bord ask the same question.
+bool sur_bord(uint64_t i) { return y[i] == 0; }
+
+// Lays out the motif of k for the mesh in the tables, every value +0. First each node's
+// neighbours: itself and the two other corners of each of its triangles, counted, placed
+// by node, then sorted and their repeats dropped in place. Then the rows, two a node and
+// one a spring, each with its columns in ascending order.
+void tracer_motif() {
+    const uint64_t n = static_cast<uint64_t>(nbnds);
+    const uint64_t t = static_cast<uint64_t>(nbelts);
+    uint64_t* const debut = debut_voisins;
+    debut[1] = 1;
+    for (uint64_t a = 1; a <= n; ++a) debut[a + 1] = 1;  // node a's count: itself, then
+    for (uint64_t i = 1; i <= t; ++i)                    //   two a triangle
+        for (int c = 1; c <= 3; ++c) debut[elt[i][c] + 1] += 2;
+    for (uint64_t a = 1; a <= n; ++a) debut[a + 1] += debut[a];
+    // Placed at debut[a], which then moves to the end of node a's run: where a + 1 starts.
+    for (uint64_t a = 1; a <= n; ++a) voisins[debut[a]++] = static_cast<uint32_t>(a);
+    for (uint64_t i = 1; i <= t; ++i) {
+        const uint32_t n1 = static_cast<uint32_t>(elt[i][1]), n2 = static_cast<uint32_t>(elt[i][2]),
+                       n3 = static_cast<uint32_t>(elt[i][3]);
+        voisins[debut[n1]++] = n2;
+        voisins[debut[n1]++] = n3;
+        voisins[debut[n2]++] = n1;
+        voisins[debut[n2]++] = n3;
+        voisins[debut[n3]++] = n1;
+        voisins[debut[n3]++] = n2;
     }
-    for (uint32_t c = b; c < k_debut[r]; ++c) k[r][c] = 0;
-    for (uint32_t c = k_fin[r] + 1; c <= h; ++c) k[r][c] = 0;
-    if (b < k_debut[r]) k_debut[r] = b;
-    if (h > k_fin[r]) k_fin[r] = h;
+    for (uint64_t a = n; a >= 1; --a) debut[a + 1] = debut[a];
+    debut[1] = 1;
+    uint64_t w = 1, lu = 1;
+    for (uint64_t a = 1; a <= n; ++a) {
+        const uint64_t fin = debut[a + 1];
+        std::sort(voisins + lu, voisins + fin);
+        debut[a] = w;
+        for (uint64_t p = lu; p < fin; ++p)
+            if (w == debut[a] || voisins[p] != voisins[w - 1]) voisins[w++] = voisins[p];
+        lu = fin;
+    }
+    debut[n + 1] = w;
+
+    uint64_t p = 1, s = 2 * n;
+    for (uint64_t a = 1; a <= n; ++a) {
+        for (uint64_t r = 2 * a - 1; r <= 2 * a; ++r) {
+            k_ligne[r] = p;
+            for (uint64_t v = debut[a]; v < debut[a + 1]; ++v) {
+                k_col[p++] = 2 * voisins[v] - 1;
+                k_col[p++] = 2 * voisins[v];
+            }
+        }
+        if (sur_bord(a)) k_col[p++] = static_cast<uint32_t>(++s);
+    }
+    for (uint64_t a = 1, r = 2 * n; a <= n; ++a) {
+        if (!sur_bord(a)) continue;
+        k_ligne[++r] = p;
+        k_col[p++] = static_cast<uint32_t>(2 * a);
+        k_col[p++] = static_cast<uint32_t>(r);
+    }
+    nb_lignes_k = s;
+    k_ligne[s + 1] = p;
+    // Also what an earlier assembly in this process left.
+    for (uint64_t q = 0; q < p; ++q) k_val[q] = 0;
 }
 
-void ajouter(uint64_t p, uint64_t q, long double terme) { k[p][q] = terme + k[p][q]; }
-void copier(uint64_t cible_l, uint64_t cible_c) { k[cible_l][cible_c] = k[cible_c][cible_l]; }
+// The triangle's 36 entries, by local degree of freedom ux1, uy1, ux2, uy2, ux3, uy3: two
+// corners that are one node share their entries, as the dense table had them share cells.
+constexpr int ux1 = 0, uy1 = 1, ux2 = 2, uy2 = 3, ux3 = 4, uy3 = 5;
+long double* e[6][6];
 
-// The table is zero when the program starts; only what an earlier assembly in this
-// process wrote needs clearing, and a small mesh never touches the rest of the table.
-void vider_k() {
-    for (int32_t r = 1; r <= ordre; ++r) {
-        if (k_fin[r] == 0) continue;
-        for (uint32_t c = k_debut[r]; c <= k_fin[r]; ++c) k[r][c] = 0;
-        k[r][k_ressort[r]] = 0;
-        k_debut[r] = k_fin[r] = k_ressort[r] = 0;
+void situer(const uint64_t (&nd)[3]) {
+    for (int a = 0; a < 3; ++a) {
+        const uint32_t* const v = voisins + debut_voisins[nd[a]];
+        const uint32_t* const f = voisins + debut_voisins[nd[a] + 1];
+        long double* const lx = k_val + k_ligne[2 * nd[a] - 1];
+        long double* const ly = k_val + k_ligne[2 * nd[a]];
+        for (int b = 0; b < 3; ++b) {
+            // Both rows of a node list its neighbours in the same order, two columns each.
+            const std::ptrdiff_t c = 2 * (std::lower_bound(v, f, nd[b]) - v);
+            e[2 * a][2 * b] = lx + c;
+            e[2 * a][2 * b + 1] = lx + c + 1;
+            e[2 * a + 1][2 * b] = ly + c;
+            e[2 * a + 1][2 * b + 1] = ly + c + 1;
+        }
     }
 }
+
+void ajouter(int p, int q, long double terme) { *e[p][q] = terme + *e[p][q]; }
+void copier(int cible_l, int cible_c) { *e[cible_l][cible_c] = *e[cible_c][cible_l]; }
+
+// Entry (p, q) of k, which the motif holds.
+long double& tenue(uint64_t p, uint64_t q) { return k_val[place_k(p, q)]; }
 
 }  // namespace
 
 void assembler() {
     std::cout << "G  = " << reel(G) << "\nH1 = " << reel(H1) << "\nH2 = " << reel(H2);
     std::cout << "\nInitialisation \xE0 0 de la matrice de rigidit\xE9 k";
-    vider_k();
+    tracer_motif();
     std::cout << "             TERMIN\xC9" "E\n\n";
     std::cout << "Remplissage et assemblage  de la mat de rigidit\xE9 k";
 
@@ -83,14 +146,8 @@ void assembler() {
                       << " d\xE9" "fini par les nds " << n1 << " " << n2 << " " << n3 << "\n";
         }
 
-        const uint64_t ux1 = 2 * n1 - 1, uy1 = 2 * n1;
-        const uint64_t ux2 = 2 * n2 - 1, uy2 = 2 * n2;
-        const uint64_t ux3 = 2 * n3 - 1, uy3 = 2 * n3;
         const long double d = A * 4;
-
-        const uint64_t bas = 2 * (n1 < n2 ? (n1 < n3 ? n1 : n3) : (n2 < n3 ? n2 : n3)) - 1;
-        const uint64_t haut = 2 * (n1 > n2 ? (n1 > n3 ? n1 : n3) : (n2 > n3 ? n2 : n3));
-        for (uint64_t r : {ux1, uy1, ux2, uy2, ux3, uy3}) marquer(r, bas, haut);
+        situer({n1, n2, n3});
 
         // The upper triangle, in local order, of A B^T M B; products left to right.
         ajouter(ux1, ux1, (H1 * y23 * y23 + G * x32 * x32) / d);
@@ -135,8 +192,8 @@ void assembler() {
         copier(uy3, ux3);
 
         // A NaN is not <= 0: it does not trigger the report.
-        const long double e1 = k[ux1][ux1], e2 = k[uy1][uy1], e3 = k[ux2][ux2];
-        const long double e4 = k[uy2][uy2], e5 = k[ux3][ux3], e6 = k[uy3][uy3];
+        const long double e1 = *e[ux1][ux1], e2 = *e[uy1][uy1], e3 = *e[ux2][ux2];
+        const long double e4 = *e[uy2][uy2], e5 = *e[ux3][ux3], e6 = *e[uy3][uy3];
         if (e1 <= 0 || e2 <= 0 || e3 <= 0 || e4 <= 0 || e5 <= 0 || e6 <= 0) {
             signale |= elt_diagonale;
             std::cout << "\nk[i][i] = 0 pour l'elt " << i << " compos\xE9 par les nds " << n1 << " "
@@ -152,18 +209,13 @@ void lier_bord() {
     const uint64_t n = static_cast<uint64_t>(nbnds);
     uint64_t j = n;
     for (uint64_t i = 1; i <= n; ++i) {
-        if (y[i] != 0) continue;
+        if (!sur_bord(i)) continue;
         ++j;
         const uint64_t s = j + n, d = 2 * i;
-        // The coupling (s, d) lies far from both bands: it is kept apart from them.
-        marquer(s, s, s);
-        marquer(d, d, d);
-        k_ressort[s] = static_cast<uint32_t>(d);
-        k_ressort[d] = static_cast<uint32_t>(s);
-        k[s][s] = k[s][s] + Kr;
-        k[s][d] = k[s][d] - Kr;
-        k[d][s] = k[s][d];
-        k[d][d] = k[d][d] + Kr;
+        tenue(s, s) = tenue(s, s) + Kr;
+        tenue(s, d) = tenue(s, d) - Kr;
+        tenue(d, s) = tenue(s, d);
+        tenue(d, d) = tenue(d, d) + Kr;
     }
     nds_bord = j - n;
     std::cout << "         TERMIN\xC9" "E\n";
@@ -172,9 +224,10 @@ void lier_bord() {
 
 void verifier_diagonale() {
     for (uint64_t i = 1; i <= 2 * static_cast<uint64_t>(nbnds); ++i) {
-        if (k[i][i] < 0)
+        const long double v = k_val[place_k(i, i)];
+        if (v < 0)
             std::cout << "erreur k[" << i << "][" << i << "] < 0\n";
-        else if (k[i][i] == 0)
+        else if (v == 0)
             std::cout << "erreur k[" << i << "][" << i << "] = 0\n";
     }
 }
@@ -187,17 +240,13 @@ void calc_kg() {
 }
 
 LigneK ligne_de_k(uint64_t r) {
-    static uint32_t c[ordre + 2];
-    static long double v[ordre + 2];
-    std::size_t n = 0;
-    const auto prendre = [&](uint32_t q) {
-        c[n] = q;
-        v[n++] = k[r][q];
-    };
-    const uint32_t ressort = k_ressort[r];
-    if (ressort != 0 && (k_fin[r] == 0 || ressort < k_debut[r])) prendre(ressort);
-    if (k_fin[r] != 0)
-        for (uint32_t q = k_debut[r]; q <= k_fin[r]; ++q) prendre(q);
-    if (ressort != 0 && k_fin[r] != 0 && ressort > k_fin[r]) prendre(ressort);
-    return LigneK{c, v, n};
+    if (r == 0 || r > nb_lignes_k) return LigneK{k_col, k_val, 0};
+    const uint64_t p = k_ligne[r];
+    return LigneK{k_col + p, k_val + p, k_ligne[r + 1] - p};
+}
+
+uint64_t place_k(uint64_t p, uint64_t q) {
+    const LigneK l = ligne_de_k(p);
+    const uint32_t* const c = std::lower_bound(l.c, l.c + l.n, q);
+    return c != l.c + l.n && *c == q ? static_cast<uint64_t>(c - k_col) : 0;
 }

@@ -7,6 +7,8 @@
 
 // The stiffness phase: the four steps below, in order.
 void calc_kg();
+// The same phase ending with ecrire_mtx in place of ecrire_kg: kg.mtx, and no kg.vorn.
+void calc_kg_mtx(const char* maillage);
 
 // Prints the moduli, clears k and adds the 6 x 6 stiffness of every triangle, reporting
 // repeated nodes, zero areas and non-positive diagonals without stopping.
@@ -17,13 +19,34 @@ void lier_bord();
 void verifier_diagonale();
 // Writes k to "kg.vorn", column by column.
 void ecrire_kg();
+// Writes k to "kg.mtx" (Matrix Market, coordinate, real symmetric): its lower triangle, 1-based,
+// column by column, only the entries that are not +0, each to its last bit (21 digits, inf,
+// -inf, nan). `maillage`, the mesh file's name, goes into the header's comment line.
+void ecrire_mtx(const char* maillage);
+
+// What kg.vorn would take, known from the mesh tables before the matrix is assembled: every
+// line's length follows from nbnds and the springs (the nodes with y = 0), but for the text
+// of the values, between 1 and 14 bytes; at most 36 per triangle and 4 per spring are not +0.
+struct TailleKg {
+    uint64_t zeros;  // the size if every value were "0": no smaller
+    uint64_t max;    // every possibly non-zero value at 14 bytes: no larger
+};
+TailleKg taille_kg();
+// Ends the run (status 1) before anything is written when kg.vorn, at its largest, cannot
+// fit in the free space of the file system that is to hold it, beside the earlier one.
+void verifier_place_kg();
 
 // Row r of k (1 ... 2 nbnds + nds_bord) as the assembly left it: the n columns that may be
 // non-zero, in ascending order, and their values; every other entry of the row is +0. k is
-// symmetric, so row r is also column r. Valid until the next call.
+// symmetric, so row r is also column r. Points into k's own tables (model.h), valid until
+// the next assembly; a row beyond them has n = 0.
 struct LigneK {
     const uint32_t* c;
     const long double* v;
     std::size_t n;
 };
 LigneK ligne_de_k(uint64_t r);
+
+// Where entry (p, q) of k stands in k_val (model.h): 0, the +0 of every entry that the
+// motif leaves out, when row p does not hold column q.
+uint64_t place_k(uint64_t p, uint64_t q);

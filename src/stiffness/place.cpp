@@ -1,0 +1,102 @@
+// Whether kg.vorn fits where it is to be written, found before any output is touched.
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "model.h"
+#include "sortie.h"
+#include "stiffness.h"
+
+namespace {
+
+// The longest value text of kg.vorn: "-1.23457e+4932".
+constexpr uint64_t texte_max = 14;
+
+// Digits of all the numbers 1 ... n.
+uint64_t chiffres(uint64_t n) {
+    uint64_t total = 0;
+    for (uint64_t bas = 1, d = 1; bas <= n; bas *= 10, ++d) {
+        const uint64_t haut = n / 10 >= bas ? bas * 10 - 1 : n;
+        total += (haut - bas + 1) * d;
+        if (bas > UINT64_MAX / 10) break;
+    }
+    return total;
+}
+
+// The folder of the file system that will hold kg.vorn: where its target is when it is a
+// symbolic link. Empty when the question does not arise: kg.vorn is a device or not a file
+// at all, and writing it will say so.
+std::string dossier_de_kg() {
+    struct stat st;
+    if (lstat("kg.vorn", &st) != 0) return ".";
+    if (S_ISLNK(st.st_mode)) {
+        std::string cible;
+        if (char* r = realpath("kg.vorn", nullptr)) {
+            cible = r;
+            std::free(r);
+            if (stat(cible.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+        } else {  // a link to a file yet to be made: it is made where the link points
+            char t[PATH_MAX];
+            const ssize_t n = readlink("kg.vorn", t, sizeof t);
+            if (n <= 0 || static_cast<std::size_t>(n) >= sizeof t) return "";
+            cible.assign(t, static_cast<std::size_t>(n));
+        }
+        const std::size_t barre = cible.rfind('/');
+        return barre == std::string::npos ? "." : barre == 0 ? "/" : cible.substr(0, barre);
+    }
+    return S_ISREG(st.st_mode) ? "." : "";
+}
+
+// "54,8 Mo (54779142 octets)", in powers of 1000; "512 octets" below 1 ko.
+std::string quantite(uint64_t o) {
+    const std::string octets = std::to_string(o) + " octets";
+    if (o < 1000) return octets;
+    static const char* const unites[] = {"ko", "Mo", "Go", "To", "Po", "Eo"};
+    double x = static_cast<double>(o) / 1000;
+    int u = 0;
+    while (x >= 999.95 && u < 5) {
+        x /= 1000;
+        ++u;
+    }
+    char t[32];
+    std::snprintf(t, sizeof t, "%.1f", x);
+    std::string r = t;
+    for (char& c : r)
+        if (c == '.') c = ',';
+    return r + " " + unites[u] + " (" + octets + ")";
+}
+
+}  // namespace
+
+TailleKg taille_kg() {
+    const uint64_t n = static_cast<uint64_t>(nbnds);
+    uint64_t b = 0;
+    for (uint64_t i = 1; i <= n; ++i) b += y[i] == 0;  // the springs lier_bord will tie
+    const uint64_t lignes = 2 * n + b, colonnes = 2 * (n + b);
+    // "k[i][j]= 0\n" is 9 bytes and the digits of i and j; an empty line ends each column.
+    const uint64_t zeros = colonnes * (9 * lignes + chiffres(lignes)) + lignes * chiffres(colonnes) +
+                           colonnes;
+    // A triangle adds to 36 entries (6 x 6), a spring to 4; the rest stays +0, "0".
+    uint64_t termes = 36 * static_cast<uint64_t>(nbelts) + 4 * b;
+    if (termes > lignes * lignes) termes = lignes * lignes;
+    return TailleKg{zeros, zeros + termes * (texte_max - 1)};
+}
+
+void verifier_place_kg() {
+    const std::string dossier = dossier_de_kg();
+    struct statvfs fs;
+    if (dossier.empty() || statvfs(dossier.c_str(), &fs) != 0) return;
+    const uint64_t libre =
+        static_cast<uint64_t>(fs.f_bavail) * (fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize);
+    const uint64_t taille = taille_kg().max;
+    if (taille <= libre) return;
+    arreter("Erreur : kg.vorn ne tient pas dans l'espace libre de son dossier : il prendrait "
+            "jusqu'\xE0 " + quantite(taille) + ", \xE9" "crit \xE0 c\xF4t\xE9 de l'ancien, et il reste " +
+            quantite(libre) + " ; kgvorn --mtx \xE9" "crit \xE0 la place kg.mtx, les seuls termes "
+            "non nuls de k, en pleine pr\xE9" "cision");
+}

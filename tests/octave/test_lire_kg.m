@@ -33,8 +33,15 @@ function test_lire_kg (racine, programme, scratch)
   copyfile (fullfile (cas, "rectangle", "maillage.msh"), d);
   [s, sortie] = system (sprintf ("cd '%s' && '%s' </dev/null", d, programme));
   verifier (s == 0, "the program failed: %s", sortie);
-  K = comparer (fullfile (d, "kg.vorn"));
+  [K, P] = lire_kg (fullfile (d, "kg.vorn"));
+  comparer (fullfile (d, "kg.vorn"));
   verifier (isequal (K, K'), "the matrix is not symmetric");
+  # Its kg.mtx (--mtx): the same entries, to within half a unit of kg.vorn's 6th digit.
+  [s, sortie] = system (sprintf ("cd '%s' && '%s' --mtx </dev/null", d, programme));
+  verifier (s == 0, "the program failed: %s", sortie);
+  [M, Q] = lire_kg (fullfile (d, "kg.mtx"));
+  verifier (isequal (P, Q) && full (max (abs (M(P) - K(P)) ./ abs (M(P)))) <= 5e-6,
+            "kg.mtx is not kg.vorn to 6 digits");
 
   # Values of every kind; -0 is no entry of K, but an entry of P.
   [K, P] = lire_kg (fullfile (kg, "valeurs.vorn"));

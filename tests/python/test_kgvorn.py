@@ -308,8 +308,12 @@ class LireMtx(unittest.TestCase):
                 self.assertLessEqual(np.abs(M.data - V.data).max(),
                                      (5e-6 * np.abs(M.data)).max())
                 self.assertTrue((np.abs(M.data - V.data) <= 5e-6 * np.abs(M.data)).all())
+                # In long double, the same entries; rounded to double, the same values or
+                # (rounded twice) one unit of the last place apart.
                 L = kgvorn.lire_kg(mtx, dtype=np.longdouble)
-                self.assertEqual(L.astype(np.float64).data.tobytes(), M.data.tobytes())
+                self.assertEqual(L.indices.tolist(), M.indices.tolist())
+                D = L.data.astype(np.float64)
+                self.assertTrue((np.abs(D - M.data) <= np.spacing(np.abs(M.data))).all())
 
 
 class Import(unittest.TestCase):

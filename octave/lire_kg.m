@@ -97,28 +97,31 @@ function [K, P] = lire_vorn (fid, chemin, morceau)
   N = sum (b(1:vide) == 10);
   N1 = N + 1;
   [di, ~] = chiffres ((1:N)');
-  gabarits = cell (1, 0);               # the zero text of a block, by digit count of j
 
-  lignes = cell (0, 1);
-  textes = cell (0, 1);
+  lignes = cell (0, 1);                 # file lines of the values, piece by piece
+  nombres = cell (0, 1);                # their values
+  hors = {};                            # the first value beyond the double range: line, text
   t0 = 0;                               # lines before b
+  dix = uint8 (10);
   while (true)
     # The whole blocks that b holds: up to its last empty line.
-    nl = find (b == 10);
+    nl = find (b == dix);
     e = find (diff ([0; nl]) == 1, 1, "last");
     if (! isempty (e) || numel (nl) >= N1)
       if (isempty (e) || mod (e, N1))
         e = numel (nl);                 # not whole blocks: a fault, said line by line
       endif
-      [q, x] = piece (chemin, b, nl(1:e), t0, N, di, gabarits);
-      if (isempty (q) && e)
+      [ok, q, x, h] = piece (b, nl(1:e), t0, N, di);
+      if (! ok)
         # A piece that differs from the layout: its first fault.
         en_detail (chemin, b, nl(1:e), t0, N);
         error ("lire_kg: lines %d to %d: no fault found", t0 + 1, t0 + e);
       endif
-      gabarits = x{2};
-      lignes{end+1} = q{1};
-      textes{end+1} = x{1};
+      if (isempty (hors))
+        hors = h;
+      endif
+      lignes{end+1} = q;
+      nombres{end+1} = x;
       t0 += e;
       b = b(nl(e) + 1:end);
     endif
@@ -130,13 +133,11 @@ function [K, P] = lire_vorn (fid, chemin, morceau)
     b = [b; plus];
   endwhile
   # What is left after the last empty line: lines of a block cut short, or of a line.
-  nl = find (b == 10);
+  nl = find (b == dix);
   if (! isempty (nl))
     en_detail (chemin, b, nl, t0, N);
   endif
   L = t0 + numel (nl);
-  lignes = vertcat (lignes{:}, zeros (0, 1));
-  textes = vertcat (textes{:}, cell (0, 1));
 
   if (! isempty (b) && b(end) != 10)
     refuser (chemin, L + 1, "the file ends inside this line, with no line end (cut short?)");
@@ -153,9 +154,14 @@ function [K, P] = lire_vorn (fid, chemin, morceau)
                                       "2n + b is written as 2(n + b) blocks, an even ", ...
                                       "number from %d to %d"], C, N, N + mod (N, 2), 2 * N - 2));
   endif
+  if (! isempty (hors))
+    refuser (chemin, hors{1}, sprintf ("value %s lies beyond the range of double",
+                                       montrer (uint8 (hors{2}))));
+  endif
 
-  x = reels (chemin, textes, lignes);
-  t = lignes - 1;
+  t = vertcat (lignes{:}, zeros (0, 1)) - 1;
+  x = vertcat (nombres{:}, zeros (0, 1));
+  clear lignes nombres;
   j = floor (t / N1) + 1;
   i = t - (j - 1) * N1 + 1;
   K = sparse (i, j, x, N, N);
@@ -185,100 +191,95 @@ function z = motif_zero ()
 endfunction
 
 ## The lines of b that end at bytes nl (whole column blocks, the first of which is line
-## t0 + 1 of the file), checked at once: q{1} the file lines of their values, x{1} the
-## texts, x{2} the zero texts of the blocks, kept from piece to piece. q is empty when
-## the piece is not as the layout has it.
-function [q, x] = piece (chemin, b, nl, t0, N, di, gabarits)
+## t0 + 1 of the file), checked at once. ok is false when the piece is not as the layout
+## has it; else q holds the file lines of its values within the order, x the values, h
+## the first of them beyond the double range as {line, text} (or {}).
+function [ok, q, x, h] = piece (b, nl, t0, N, di)
   N1 = N + 1;
   e = numel (nl);
-  q = {};
-  x = {cell(0, 1), gabarits};
-  if (mod (e, N1) || e == 0)
+  ok = false;
+  q = x = [];
+  h = {};
+  if (e == 0 || mod (e, N1) || nl(1) < 3)
     return;
   endif
-  # The lines that end in "= 0" are zero lines; empty lines end blocks; the others hold
-  # a value, which starts after the row's text "k[i][j]= ".
+  # The lines that end in " 0" are zero lines (the rest of their text is compared below);
+  # the others are the empty lines that end the blocks, exactly, and the values, which
+  # start after the row's text "k[i][j]= ".
   fin = nl(end);
-  v = find (b(max (nl - 1, 1)) != 48 | b(max (nl - 2, 1)) != 32 | b(max (nl - 3, 1)) != 61);
+  v = find (b(nl - 1) != 48 | b(nl - 2) != 32);
   debut = ones (size (v));
   debut(v > 1) = nl(v(v > 1) - 1) + 1;
   vide = debut == nl(v);
+  if (! isequal (v(vide), (N1:N1:e)'))
+    return;
+  endif
   v = v(! vide);
   debut = debut(! vide);
   c0 = t0 / N1;
-  nb = e / N1;
-  colonnes = (c0 + 1:c0 + nb)';
+  colonnes = (c0 + 1:c0 + e / N1)';
   [cj, gj] = chiffres (colonnes);
   r = mod (v - 1, N1);
   k = floor ((v - 1) / N1) + 1;
-  if (any (r == N))
-    return;
-  endif
   de = debut + di(r + 1) + cj(k) + 7;
   a = nl(v) - 1;
-  if (any (de > a) || any (de(2:end) <= a(1:end-1)))
+  if (any (de > a))
     return;
   endif
+  # The values, one text with their line ends: numbers as the program writes them or
+  # zeros; beyond the order, only zeros without a minus sign, which are dropped.
+  t = char (b(plages (de, nl(v)))');
+  if (! isempty (regexp (t, ['^(?!(-?(inf|nan|(0|[1-9][0-9]*)(\.[0-9]*[1-9])?' ...
+                             '(e[+-][0-9]{2,})?)|' motif_zero() ')$).'], "lineanchors", "once")))
+    return;
+  endif
+  x = sscanf (t, "%f");
+  if (numel (x) != numel (v))
+    return;
+  endif
+  dehors = colonnes(k) > N;
+  if (any (dehors))
+    textes = strsplit (t(1:end-1), "\n")';
+    if (any (cellfun ("isempty", regexp (textes(dehors), ['^\+?' motif_zero()(6:end) '$'],
+                                         "once"))))
+      return;
+    endif
+  endif
+  # A value read as infinite or zero whose text says neither lies beyond the range.
+  doute = find ((isinf (x) | x == 0) & ! dehors);
+  for w = doute'
+    texte = char (b(de(w):a(w))');
+    if (isempty (regexp (texte, ['^[+-]?(inf|' motif_zero() ')$'], "once", "ignorecase")))
+      h = {t0 + v(w), texte};
+      break;
+    endif
+  endfor
   # Each value replaced by "0": what is left must be the zero text of the blocks.
   if (isempty (v))
     z = b(1:fin);
-    texte = cell (0, 1);
   else
-    longueurs = [de(1) - 1; reshape([a - de + 1, [de(2:end) - a(1:end-1) - 1; fin - a(end)]]', [], 1)];
-    morceaux = mat2cell (b(1:fin), longueurs);
-    texte = cellfun (@(t) char (t'), morceaux(2:2:end), "UniformOutput", false);
-    morceaux(2:2:end) = {uint8(48)};
+    morceaux = mat2cell (b(1:fin), [de(1) - 1; reshape([a - de + 1, ...
+                                    [de(2:end) - a(1:end-1) - 1; fin - a(end)]]', [], 1)]);
+    morceaux(2:2:end) = {uint8("0")};
     z = vertcat (morceaux{:});
+    clear morceaux;
   endif
-  o = 0;
-  for d = unique (cj)'
-    if (numel (gabarits) < d || isempty (gabarits{d}))
-      gabarits{d} = gabarit (N, d);
-    endif
-    g = gabarits{d};
-    blocs = find (cj == d);
-    lb = numel (g.texte);
-    n = lb * numel (blocs);
-    if (numel (z) < o + n)
-      return;
-    endif
-    # The blocks without the digits of their column numbers, then those digits.
-    if (columns (g.blocs) < numel (blocs))
-      g.blocs = repmat (g.texte, 1, numel (blocs));
-      gabarits{d} = g;
-    endif
-    Z = reshape (z(o + 1:o + n), lb, numel (blocs));
-    for m = 1:d
-      if (! all (all (Z(g.place(m, :), :) == gj(blocs, m)')))
-        return;
-      endif
-      Z(g.place(m, :), :) = 48;
-    endfor
-    if (! egal (Z(:), g.blocs(1:n)(:)))
-      return;
-    endif
-    o += n;
-  endfor
-  if (o != numel (z))
+  if (! conforme (z, N, cj, gj))
     return;
   endif
-  # The values: numbers as the program writes them, or zeros; beyond the order, only
-  # zeros without a minus sign, which are dropped.
-  dehors = colonnes(k) > N;
-  if (! isempty (texte))
-    if (numel (regexp (strjoin (texte', "\n"), ['^(-?(inf|nan|(0|[1-9][0-9]*)' ...
-                                                '(\.[0-9]*[1-9])?(e[+-][0-9]{2,})?)|' ...
-                                                motif_zero() ')$'], "lineanchors", "start"))
-        != numel (texte))
-      return;
-    endif
-    if (any (dehors) && any (cellfun ("isempty", regexp (texte(dehors),
-                                                         ['^\+?' motif_zero()(6:end) '$'], "once"))))
-      return;
-    endif
+  q = t0 + v(! dehors);
+  x = x(! dehors);
+  ok = true;
+endfunction
+
+## The indices s(k) ... e(k) of every k, one after the other, as a column.
+function i = plages (s, e)
+  n = e(:) - s(:) + 1;
+  if (! any (n))
+    i = zeros (0, 1);
+    return;
   endif
-  q = {t0 + v(! dehors)};
-  x = {texte(! dehors), gabarits};
+  i = repelem (s(:) - [0; cumsum(n(1:end-1))] - 1, n)(:) + (1:sum (n))';
 endfunction
 
 ## Whether two uint8 columns of the same length are equal, compared 8 bytes at a time.
@@ -289,14 +290,59 @@ function oui = egal (a, b)
         && isequal (a(n8 + 1:n), b(n8 + 1:n));
 endfunction
 
+## Whether z is the text of column blocks when every value is "0": blocks whose column
+## numbers have cj digits, gj (by block, as characters). The texts of a row of blocks are
+## kept from call to call for the same order N, and only the digits that differ from
+## those held are rewritten.
+function oui = conforme (z, N, cj, gj)
+  persistent ordre = 0;
+  persistent G = {};
+  if (ordre != N)
+    ordre = N;
+    G = {};
+  endif
+  oui = false;
+  o = 0;
+  for d = unique (cj)'
+    blocs = find (cj == d);
+    nb = numel (blocs);
+    if (numel (G) < d || isempty (G{d}))
+      G{d} = gabarit (N, d);
+    endif
+    lb = numel (G{d}.texte);
+    n = lb * nb;
+    if (numel (z) < o + n)
+      return;
+    endif
+    if (columns (G{d}.E) < nb)
+      G{d}.E = repmat (G{d}.texte, 1, nb);
+      G{d}.tenus = repmat (uint8 ("0"), nb, d);
+    endif
+    for m = 1:d
+      autre = find (G{d}.tenus(1:nb, m) != gj(blocs, m));
+      if (! isempty (autre))
+        G{d}.E(G{d}.place(m, :), autre) = repmat (gj(blocs(autre), m)', N, 1);
+        G{d}.tenus(autre, m) = gj(blocs(autre), m);
+      endif
+    endfor
+    if (! egal (z(o + 1:o + n), G{d}.E(1:n)(:)))
+      return;
+    endif
+    o += n;
+  endfor
+  oui = o == numel (z);
+endfunction
+
 ## The text of a column block of N rows when every value is "0", for column numbers of d
-## digits, as a uint8 column; place(m, i) is where the m-th digit of j lies in row i.
+## digits (written "0"), as a uint8 column; place(m, i) is where the m-th digit of j lies
+## in row i.
 function g = gabarit (N, d)
   t = [sprintf(["k[%d][" repmat("#", 1, d) "]= 0\n"], 1:N) "\n"];
   g.place = reshape (find (t == "#"), d, N);
   t(t == "#") = "0";
   g.texte = uint8 (t)';
-  g.blocs = zeros (numel (t), 0, "uint8");
+  g.E = zeros (numel (t), 0, "uint8");
+  g.tenus = zeros (0, d, "uint8");
 endfunction
 
 ## Lines of b that end at bytes nl, the first of which is line t0 + 1: the first that is

@@ -16,7 +16,7 @@
 ## kg.mtx is in the Matrix Market coordinate format: "%%MatrixMarket matrix coordinate
 ## real symmetric", comment lines, the line "N N NNZ", then NNZ lines "i j value" of the
 ## lower triangle (any Matrix Market coordinate file of real or integer values, symmetric
-## or general, reads). Its values are read with one fscanf.
+## or general, reads). It is read a piece at a time, each piece's numbers with one sscanf.
 ##
 ## K is sparse, of order 2n + b: K(i, j) is the value of line "k[i][j]" (of kg.mtx's
 ## line "i j value", and of "j i value" when symmetric), with inf, -inf as infinities
@@ -365,8 +365,7 @@ function en_detail (chemin, b, nl, t0, N)
 endfunction
 
 ## kg.mtx, or any Matrix Market coordinate file of real values: the header line by line,
-## then every entry in one fscanf; the lines are checked a piece at a time (three fields
-## each, or blank), since fscanf reads the numbers across line ends.
+## then the entries a piece at a time (lignes_mtx).
 function [K, P] = lire_mtx (fid, chemin, morceau)
   t = fgetl (fid);
   mots = strsplit (lower (strtrim (t)));
@@ -400,32 +399,14 @@ function [K, P] = lire_mtx (fid, chemin, morceau)
     refuser (chemin, ligne, sprintf ("a symmetric matrix of %d rows and %d columns", N, C));
   endif
   entete = ligne;
-  debut = ftell (fid);
-  [a, n] = fscanf (fid, "%f", [3, Inf]);
-  if (isempty (a))
-    a = zeros (3, 0);
-  endif
-  arret = ! feof (fid);
-  if (arret)
-    reste = fgetl (fid);                # where fscanf stopped: a text that is not a number
-  endif
-  x = a(3, :)';
-  # A value that fscanf made infinite or zero: its text says whether it is one.
-  doute = find (isinf (x) | x == 0);
-  if (arret)
-    doute = [];
-  endif
-  [blancs, textes] = lignes_mtx (fid, chemin, debut, entete, doute, morceau);
+  [a, blancs, textes, doute] = lignes_mtx (fid, chemin, entete, morceau);
   ligne_de = @(k) ligne_entree (k, entete, blancs);
-  if (arret)
-    refuser (chemin, ligne_de (floor (n / 3) + 1),
-             sprintf ("expected \"row column value\", found %s", montrer (reste)));
-  endif
-  n /= 3;
+  n = columns (a);
   if (n != taille(3))
     refuser (chemin, entete, sprintf ("the size line announces %d entries, the file holds %d",
                                       taille(3), n));
   endif
+  x = a(3, :)';
   i = a(1, :)';
   j = a(2, :)';
   clear a;
@@ -458,13 +439,15 @@ function [K, P] = lire_mtx (fid, chemin, morceau)
   P = sparse (i, j, true, N, C);
 endfunction
 
-## The lines of kg.mtx from byte debut (the first is line entete + 1), morceau bytes at a
-## time: each holds three fields or none. blancs: the blank lines; textes: the value texts
-## of entries doute (1-based entry numbers, ascending).
-function [blancs, textes] = lignes_mtx (fid, chemin, debut, entete, doute, morceau)
-  fseek (fid, debut, SEEK_SET);
+## The entries of kg.mtx after its size line (line entete), read morceau bytes at a time:
+## each line holds three fields or none, read with one sscanf. a: the entries, 3 x NNZ;
+## blancs: the blank lines; doute: the entries whose value was read as infinite or zero,
+## and textes: the texts of those values (which may say neither: beyond the range).
+function [a, blancs, textes, doute] = lignes_mtx (fid, chemin, entete, morceau)
   blancs = zeros (0, 1);
-  textes = cell (numel (doute), 1);
+  textes = cell (0, 1);
+  doute = zeros (0, 1);
+  lues = cell (1, 0);
   L0 = entete;                          # lines before the piece
   E0 = 0;                               # entries before the piece
   reste = zeros (0, 1, "uint8");
@@ -491,30 +474,46 @@ function [blancs, textes] = lignes_mtx (fid, chemin, debut, entete, doute, morce
     compte = accumarray (lookup (nl, champs) + 1, 1, [numel(nl), 1]);
     faux = find (compte != 3 & compte != 0, 1);
     if (! isempty (faux))
-      de = 1;
-      if (faux > 1)
-        de = nl(faux - 1) + 1;
-      endif
       if (compte(faux) < 3)
         quoi = "the line ends inside the entry, ";
       else
         quoi = "";
       endif
       refuser (chemin, L0 + faux, sprintf ("expected \"row column value\": %sfound %s", quoi,
-                                           montrer (b(de:nl(faux) - 1))));
+                                           montrer (texte_ligne (b, nl, faux))));
     endif
     blancs = [blancs; L0 + find(compte == 0)];
     ne = numel (champs) / 3;
-    # The texts of the values asked for that lie in this piece.
-    ici = find (doute > E0 & doute <= E0 + ne);
-    for q = ici'
-      s = champs(3 * (doute(q) - E0));
+    [x, n, ~, pos] = sscanf (char (b'), "%f");
+    if (n != 3 * ne)
+      # A field that is not a number: where the reading stopped.
+      q = lookup (nl, pos - 1) + 1;
+      refuser (chemin, L0 + q, sprintf ("expected \"row column value\", found %s",
+                                        montrer (texte_ligne (b, nl, q))));
+    endif
+    x = reshape (x, 3, ne);
+    # The texts of the values read as infinite or zero.
+    w = find (isinf (x(3, :)) | x(3, :) == 0);
+    for k = w
+      s = champs(3 * k);
       e = s + find (b(s:end) == 10 | b(s:end) == 32 | b(s:end) == 9 | b(s:end) == 13, 1) - 2;
-      textes{q} = char (b(s:e)');
+      textes{end+1, 1} = char (b(s:e)');
     endfor
+    doute = [doute; E0 + w(:)];
+    lues{end+1} = x;
     L0 += numel (nl);
     E0 += ne;
   endwhile
+  a = [zeros(3, 0), lues{:}];
+endfunction
+
+## Line q of the piece b whose line ends are nl, without its line end.
+function t = texte_ligne (b, nl, q)
+  de = 1;
+  if (q > 1)
+    de = nl(q - 1) + 1;
+  endif
+  t = b(de:nl(q) - 1);
 endfunction
 
 ## The file line of entry k of kg.mtx, with blank lines blancs (ascending) among the entries.

@@ -11,7 +11,7 @@
 ## empty line (n nodes, b springs). Every byte is checked against that layout; only
 ## the lines whose value is not "0" are parsed. A value may also be a zero in any
 ## decimal form ("0e+00", "-0.0", "+0", "0E-5"). The file is read morceau bytes at a
-## time (16 MiB by default): the memory it takes is a few times that, not the file's.
+## time (8 MiB by default): the memory it takes is some ten times that, not the file's.
 ##
 ## kg.mtx is in the Matrix Market coordinate format: "%%MatrixMarket matrix coordinate
 ## real symmetric", comment lines, the line "N N NNZ", then NNZ lines "i j value" of the
@@ -40,7 +40,7 @@
 ##
 ## Copy this file next to your scripts, or addpath the folder that holds it.
 
-function [K, P] = lire_kg (chemin, morceau = 2 ^ 24)
+function [K, P] = lire_kg (chemin, morceau = 2 ^ 23)
   [fid, msg] = fopen (chemin, "r");
   if (fid < 0)
     error ("lire_kg:fichier", "%s: %s", chemin, msg);
@@ -103,6 +103,7 @@ function [K, P] = lire_vorn (fid, chemin, morceau)
   hors = {};                            # the first value beyond the double range: line, text
   t0 = 0;                               # lines before b
   dix = uint8 (10);
+  lacher = onCleanup (@() conforme ([], 0, [], []));   # the blocks' texts kept meanwhile
   while (true)
     # The whole blocks that b holds: up to its last empty line.
     nl = find (b == dix);
@@ -282,12 +283,20 @@ function i = plages (s, e)
   i = repelem (s(:) - [0; cumsum(n(1:end-1))] - 1, n)(:) + (1:sum (n))';
 endfunction
 
-## Whether two uint8 columns of the same length are equal, compared 8 bytes at a time.
+## Whether two uint8 columns are equal, compared 8 bytes at a time, 1 MiB after another
+## (what the comparison copies stays small).
 function oui = egal (a, b)
   n = numel (a);
-  n8 = n - mod (n, 8);
-  oui = numel (b) == n && isequal (typecast (a(1:n8), "uint64"), typecast (b(1:n8), "uint64")) ...
-        && isequal (a(n8 + 1:n), b(n8 + 1:n));
+  oui = numel (b) == n;
+  pas = 2 ^ 20;
+  for d = 1:pas:n - 7
+    f = min (d + pas - 1, n - mod (n - d + 1, 8));
+    if (! (oui = isequal (typecast (a(d:f), "uint64"), typecast (b(d:f), "uint64"))))
+      return;
+    endif
+  endfor
+  r = max (n - mod (n, 8), 0) + 1;
+  oui = isequal (a(r:n), b(r:n));
 endfunction
 
 ## Whether z is the text of column blocks when every value is "0": blocks whose column
@@ -297,9 +306,12 @@ endfunction
 function oui = conforme (z, N, cj, gj)
   persistent ordre = 0;
   persistent G = {};
-  if (ordre != N)
+  if (ordre != N)                       # (N = 0: what is kept is let go)
     ordre = N;
     G = {};
+  endif
+  if (N == 0)
+    return;
   endif
   oui = false;
   o = 0;
@@ -307,6 +319,7 @@ function oui = conforme (z, N, cj, gj)
     blocs = find (cj == d);
     nb = numel (blocs);
     if (numel (G) < d || isempty (G{d}))
+      G(1:d - 1) = {[]};                # the columns of fewer digits are behind
       G{d} = gabarit (N, d);
     endif
     lb = numel (G{d}.texte);

@@ -516,9 +516,11 @@ xy : float64 array (n, 2), the coordinates of node k in row k - 1 (rounded to do
     range becomes +-inf here).
 triangles : int64 array (m, 3), the corner node numbers (1-based) of triangle i in row
     i - 1, in file order: the numbering of "maillage.vorn".
-bord : int64 array (b,), the nodes lying exactly on y = 0 (as the program tests it, in
-    long double), in increasing order: the m-th gets the spring of degree of freedom
-    2n + m (1-based).
+bord : int64 array (b,), the nodes that get a spring, in increasing order. The rule is
+    the program's: a node gets a spring when its y is exactly 0 (as the program tests it,
+    in long double); the spring of the s-th such node in node order has its far end at
+    degree of freedom 2n + s (1-based), and its near end at the node's y, 2k (node k owns
+    2k - 1 in x and 2k in y).
 """
 
 _MOT = re.compile(rb"[ \t\n\v\f\r]*([^ \t\n\v\f\r]*)")
@@ -594,7 +596,8 @@ def lire_msh(chemin):
     Maillage
         A named tuple ``(xy, triangles, bord)``: ``xy`` float64 (n, 2), node k in row
         k - 1; ``triangles`` int64 (m, 3), 1-based node numbers; ``bord`` int64 (b,), the
-        nodes on y = 0 in increasing order (spring m owns degree of freedom 2n + m).
+        nodes whose y is exactly 0, in increasing order: the spring of the s-th, bord[s - 1],
+        ties its degree of freedom 2 bord[s - 1] (y) to the spring's far end 2n + s.
 
     Raises
     ------

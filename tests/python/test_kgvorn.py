@@ -381,6 +381,17 @@ class LireMsh(unittest.TestCase):
                     if "nbre de nds du bord" in c:   # runs that got to the springs
                         self.assertIn("nombre de nds est             %d\n" % len(m.xy), c)
                         self.assertIn("nbre de nds du bord = %d\n" % len(m.bord), c)
+                    kg = os.path.join(d, "kg.vorn")
+                    if os.path.exists(kg) and os.path.getsize(kg):
+                        # The springs of the program's k: the s-th ties row 2 bord[s] (y)
+                        # to its far end 2n + s, and nothing else ties a node to a far end.
+                        n, b = len(m.xy), len(m.bord)
+                        K = kgvorn.lire_kg(kg, dtype=np.longdouble)
+                        self.assertEqual(K.shape[0], 2 * n + b)
+                        liens = K[:2 * n, 2 * n:].tocoo()
+                        self.assertEqual(sorted(zip((liens.row + 1).tolist(),
+                                                    (liens.col + 1).tolist())),
+                                         [(2 * k, s) for s, k in enumerate(m.bord.tolist(), 1)])
                 vus += 1
         self.assertGreater(vus, 30)
 

@@ -107,7 +107,7 @@ function [K, P] = lire_vorn (fid, chemin, morceau)
   while (true)
     # The whole blocks that b holds: up to its last empty line.
     nl = find (b == dix);
-    e = find (diff ([0; nl]) == 1, 1, "last");
+    e = derniere_vide (nl, N1);
     if (! isempty (e) || numel (nl) >= N1)
       if (isempty (e) || mod (e, N1))
         e = numel (nl);                 # not whole blocks: a fault, said line by line
@@ -167,6 +167,19 @@ function [K, P] = lire_vorn (fid, chemin, morceau)
   i = t - (j - 1) * N1 + 1;
   K = sparse (i, j, x, N, N);
   P = sparse (i, j, true, N, N);
+endfunction
+
+## The last empty line among the lines that end at bytes nl (its index in nl), or []:
+## looked for among the last two blocks' lines first.
+function e = derniere_vide (nl, N1)
+  L = numel (nl);
+  a = max (L - 2 * N1, 1);
+  e = find (diff ([0; nl(a:L)]) == 1, 1, "last");
+  if (! isempty (e) && (e > 1 || a == 1))
+    e += a - 1;
+  elseif (a > 1)
+    e = find (diff ([0; nl]) == 1, 1, "last");
+  endif
 endfunction
 
 ## The values of texts (read on lines lignes): a finite value beyond the double range, or

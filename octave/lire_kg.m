@@ -11,7 +11,7 @@
 ## empty line (n nodes, b springs). Every byte is checked against that layout; only
 ## the lines whose value is not "0" are parsed. A value may also be a zero in any
 ## decimal form ("0e+00", "-0.0", "+0", "0E-5"). The file is read morceau bytes at a
-## time (8 MiB by default): the memory it takes is some ten times that, not the file's.
+## time (2 MiB by default): the memory it takes is some ten times that, not the file's.
 ##
 ## kg.mtx is in the Matrix Market coordinate format: "%%MatrixMarket matrix coordinate
 ## real symmetric", comment lines, the line "N N NNZ", then NNZ lines "i j value" of the
@@ -40,7 +40,7 @@
 ##
 ## Copy this file next to your scripts, or addpath the folder that holds it.
 
-function [K, P] = lire_kg (chemin, morceau = 2 ^ 23)
+function [K, P] = lire_kg (chemin, morceau = 2 ^ 21)
   [fid, msg] = fopen (chemin, "r");
   if (fid < 0)
     error ("lire_kg:fichier", "%s: %s", chemin, msg);
@@ -60,7 +60,7 @@ endfunction
 ## the text its blocks have when every value is "0", once the values it holds are
 ## replaced by "0"; only a piece that differs is looked at line by line, to say where.
 function [K, P] = lire_vorn (fid, chemin, morceau)
-  b = fread (fid, morceau, "uint8=>uint8");
+  b = fread (fid, morceau, "*char");
   fini = numel (b) < morceau;
   if (isempty (b))
     refuser (chemin, 0, "the file is empty, it holds no matrix");
@@ -71,7 +71,7 @@ function [K, P] = lire_vorn (fid, chemin, morceau)
     if (! isempty (vide) || fini || numel (b) >= 2 ^ 28)
       break;
     endif
-    plus = fread (fid, numel (b), "uint8=>uint8");
+    plus = fread (fid, numel (b), "*char");
     fini = numel (plus) < numel (b);
     b = [b; plus];
   endwhile
@@ -102,11 +102,10 @@ function [K, P] = lire_vorn (fid, chemin, morceau)
   nombres = cell (0, 1);                # their values
   hors = {};                            # the first value beyond the double range: line, text
   t0 = 0;                               # lines before b
-  dix = uint8 (10);
   lacher = onCleanup (@() conforme ([], 0, [], []));   # the blocks' texts kept meanwhile
   while (true)
     # The whole blocks that b holds: up to its last empty line.
-    nl = find (b == dix);
+    nl = strfind (b', "\n")(:);
     e = derniere_vide (nl, N1);
     if (! isempty (e) || numel (nl) >= N1)
       if (isempty (e) || mod (e, N1))
@@ -129,12 +128,12 @@ function [K, P] = lire_vorn (fid, chemin, morceau)
     if (fini)
       break;
     endif
-    plus = fread (fid, morceau, "uint8=>uint8");
+    plus = fread (fid, morceau, "*char");
     fini = numel (plus) < morceau;
     b = [b; plus];
   endwhile
   # What is left after the last empty line: lines of a block cut short, or of a line.
-  nl = find (b == dix);
+  nl = strfind (b', "\n")(:);
   if (! isempty (nl))
     en_detail (chemin, b, nl, t0, N);
   endif
@@ -274,7 +273,7 @@ function [ok, q, x, h] = piece (b, nl, t0, N, di)
   else
     morceaux = mat2cell (b(1:fin), [de(1) - 1; reshape([a - de + 1, ...
                                     [de(2:end) - a(1:end-1) - 1; fin - a(end)]]', [], 1)]);
-    morceaux(2:2:end) = {uint8("0")};
+    morceaux(2:2:end) = {"0"};
     z = vertcat (morceaux{:});
     clear morceaux;
   endif
@@ -294,22 +293,6 @@ function i = plages (s, e)
     return;
   endif
   i = repelem (s(:) - [0; cumsum(n(1:end-1))] - 1, n)(:) + (1:sum (n))';
-endfunction
-
-## Whether two uint8 columns are equal, compared 8 bytes at a time, 1 MiB after another
-## (what the comparison copies stays small).
-function oui = egal (a, b)
-  n = numel (a);
-  oui = numel (b) == n;
-  pas = 2 ^ 20;
-  for d = 1:pas:n - 7
-    f = min (d + pas - 1, n - mod (n - d + 1, 8));
-    if (! (oui = isequal (typecast (a(d:f), "uint64"), typecast (b(d:f), "uint64"))))
-      return;
-    endif
-  endfor
-  r = max (n - mod (n, 8), 0) + 1;
-  oui = isequal (a(r:n), b(r:n));
 endfunction
 
 ## Whether z is the text of column blocks when every value is "0": blocks whose column
@@ -347,11 +330,11 @@ function oui = conforme (z, N, cj, gj)
     for m = 1:d
       autre = find (G{d}.tenus(1:nb, m) != gj(blocs, m));
       if (! isempty (autre))
-        G{d}.E(G{d}.place(m, :), autre) = repmat (gj(blocs(autre), m)', N, 1);
+        G{d}.E(G{d}.place(m, :), autre) = char (repmat (gj(blocs(autre), m)', N, 1));
         G{d}.tenus(autre, m) = gj(blocs(autre), m);
       endif
     endfor
-    if (! egal (z(o + 1:o + n), G{d}.E(1:n)(:)))
+    if (! strcmp (z(o + 1:o + n), G{d}.E(1:n)(:)))
       return;
     endif
     o += n;
@@ -360,21 +343,21 @@ function oui = conforme (z, N, cj, gj)
 endfunction
 
 ## The text of a column block of N rows when every value is "0", for column numbers of d
-## digits (written "0"), as a uint8 column; place(m, i) is where the m-th digit of j lies
+## digits (written "0"), as a char column; place(m, i) is where the m-th digit of j lies
 ## in row i.
 function g = gabarit (N, d)
   t = [sprintf(["k[%d][" repmat("#", 1, d) "]= 0\n"], 1:N) "\n"];
   g.place = reshape (find (t == "#"), d, N);
   t(t == "#") = "0";
-  g.texte = uint8 (t)';
-  g.E = zeros (numel (t), 0, "uint8");
+  g.texte = t';
+  g.E = char (zeros (numel (t), 0));
   g.tenus = zeros (0, d, "uint8");
 endfunction
 
 ## Lines of b that end at bytes nl, the first of which is line t0 + 1: the first that is
 ## not as the layout has it is refused with what is wrong.
 function en_detail (chemin, b, nl, t0, N)
-  b = [b(:); zeros(64, 1, "uint8")];     # what a short last line may be read into
+  b = [b(:); char(zeros(64, 1))];        # what a short last line may be read into
   morceau = 2 ^ 21;                     # lines looked at together
   L = numel (nl);
   for a = 1:morceau:L

@@ -17,10 +17,10 @@ rm -rf "$d" && mkdir -p "$d" && cd "$d"
 cp "$cas/maillage.msh" .
 if [ -x /usr/bin/time ]; then
   /usr/bin/time -f %M -o rss "$bin/kgvorn" > console 2> erreur || fail "status $? ($(cat erreur))"
-  # The tables of this capacity take 1.3 GB of address space; the square touches the node
-  # tables, which the reader clears (32 MB), and a few MB more.
+  # The tables of this capacity take 1.3 GB of address space; the square touches a few MB
+  # of them. Any one table cleared or laid out whole would take 16 MB or more.
   rss=$(cat rss)
-  [ "$rss" -lt 100000 ] || fail "peak memory $rss KB for the unit square"
+  [ "$rss" -lt 20000 ] || fail "peak memory $rss KB for the unit square"
 else
   "$bin/kgvorn" > console 2> erreur || fail "status $? ($(cat erreur))"
 fi

@@ -1,15 +1,18 @@
-// What kg.vorn would take, known before it is written: never less than the file if every
-// value were "0", never more than the bound the free space is checked against, on every
-// run case that writes kg.vorn and on the 900-node plate.
+// What kg.vorn and kg.mtx would take, known before they are written: for kg.vorn, never
+// less than the file if every value were "0", never more than the bound the free space is
+// checked against; for kg.mtx, never less than the file and not much more; on every run case
+// that writes either and on the 900-node plate.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 
 #include "maillages.h"
 #include "mesh.h"
+#include "model.h"
 #include "stiffness.h"
 
 namespace {
@@ -41,6 +44,43 @@ TEST(TailleKg, BoundsTheSizeOfEveryKgVornWritten) {
     EXPECT_LE(t.zeros, 53991082u);  // the plate's kg.vorn, as the run tests find it
     EXPECT_GE(t.max, 53991082u);
     EXPECT_LT(t.max - t.zeros, 53991082u / 50) << "a bound too loose to be of use";
+}
+
+TEST(TailleMtx, BoundsTheSizeOfEveryKgMtxWritten) {
+    int vus = 0;
+    for (const auto& e : fs::directory_iterator(KGVORN_CAS)) {
+        const fs::path c = e.path();
+        if (!fs::exists(c / "kg.mtx")) continue;
+        ASSERT_TRUE(lire_msh(lire(c / "maillage.msh")).erreur.empty()) << c;
+        EXPECT_GE(taille_mtx_max("maillage.msh"), fs::file_size(c / "kg.mtx")) << c;
+        ++vus;
+    }
+    EXPECT_GE(vus, 2);
+
+    // The plate's kg.mtx, written in a scratch folder.
+    const fs::path ici = fs::current_path(), d = fs::temp_directory_path() / "kgvorn_taille_mtx";
+    fs::create_directories(d);
+    fs::current_path(d);
+    ASSERT_TRUE(lire_msh(maillage_plaque()).erreur.empty());
+    const uint64_t borne = taille_mtx_max("maillage.msh");
+    std::ostringstream nul;
+    std::streambuf* ancien = std::cout.rdbuf(nul.rdbuf());
+    assembler();
+    lier_bord();
+    std::cout.rdbuf(ancien);
+    ecrire_mtx("maillage.msh");
+    const uint64_t taille = fs::file_size("kg.mtx");
+    // Cut into pieces of a few columns, on threads (23 pieces: 3 rounds of 8 threads at
+    // most; 6 pieces), and in one piece: the same bytes.
+    const std::string entier = lire(d / "kg.mtx");
+    for (uint64_t par_piece : {1000, 4321}) {
+        ecrire_mtx("maillage.msh", par_piece);
+        EXPECT_TRUE(lire(d / "kg.mtx") == entier) << "pieces of " << par_piece << " entries";
+    }
+    fs::current_path(ici);
+    fs::remove_all(d);
+    EXPECT_GE(borne, taille);
+    EXPECT_LT(borne, taille + taille * 3 / 10) << "a bound too loose to be of use";
 }
 
 }  // namespace

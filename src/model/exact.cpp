@@ -185,6 +185,22 @@ void huit(char* p, uint32_t v) {
 
 }  // namespace
 
+int entier_court(char* p, uint32_t v) {
+    const int n = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : v < 100000 ? 5
+                : v < 1000000 ? 6 : v < 10000000 ? 7 : v < 100000000 ? 8 : v < 1000000000 ? 9 : 10;
+    char* q = p + n;
+    while (v >= 100) {
+        q -= 2;
+        std::memcpy(q, paires + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10)
+        std::memcpy(q - 2, paires + 2 * v, 2);
+    else
+        q[-1] = static_cast<char>('0' + v);
+    return n;
+}
+
 int reel_exact(char* p, long double v) {
     uint64_t m;
     uint16_t se;

@@ -1,6 +1,8 @@
 // A long double written with every digit it needs to be read back as the same 80 bits.
 #pragma once
 
+#include <cstdint>
+
 // Longest text that reel_exact writes ("-1.18973149535723176502e+4932" is 29 bytes).
 constexpr int reel_exact_max = 32;
 
@@ -9,3 +11,6 @@ constexpr int reel_exact_max = 32;
 // but "inf", "-inf", and "nan" for every NaN whatever its sign. Returns the number of bytes
 // written, no terminating NUL.
 int reel_exact(char* p, long double v);
+
+// Writes v in decimal, two digits at a time; returns the number of bytes written.
+int entier_court(char* p, uint32_t v);

@@ -19,5 +19,6 @@ uint64_t k_ligne[ordre + 2];
 uint32_t k_col[nb_k_max + 1];
 long double k_val[nb_k_max + 1];
 uint64_t nb_lignes_k;
+uint8_t etat_motif;
 uint64_t nds_bord;
 uint8_t elt_signale[nbrelts + 1];

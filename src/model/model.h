@@ -64,6 +64,11 @@ extern uint64_t k_ligne[ordre + 2];            // where each row of k starts in 
 extern uint32_t k_col[nb_k_max + 1];           // column of each stored entry
 extern long double k_val[nb_k_max + 1];        // value of each stored entry; k_val[0] = +0
 extern uint64_t nb_lignes_k;                   // rows held: 2 nbnds + the springs
+// Whether the motif above holds for the mesh now in the tables: motif_perime when a mesh
+// has been read since it was laid out, motif_vide while its values are still all +0,
+// motif_rempli once an assembly has added to them.
+constexpr uint8_t motif_perime = 0, motif_vide = 1, motif_rempli = 2;
+extern uint8_t etat_motif;
 extern uint64_t nds_bord;                     // nodes that received a support spring
 constexpr uint8_t elt_repete = 1;             // the triangle names a node twice
 constexpr uint8_t elt_aire_nulle = 2;         // its area is zero

@@ -15,6 +15,8 @@ namespace {
 // Which node gets a support spring: the motif and lier_bord ask the same question.
 bool sur_bord(uint64_t i) { return y[i] == 0; }
 
+}  // namespace
+
 // Lays out the motif of k for the mesh in the tables, every value +0. First each node's
 // neighbours: itself and the two other corners of each of its triangles, counted, placed
 // by node, then sorted and their repeats dropped in place. Then the rows, two a node and
@@ -23,9 +25,10 @@ void tracer_motif() {
     const uint64_t n = static_cast<uint64_t>(nbnds);
     const uint64_t t = static_cast<uint64_t>(nbelts);
     uint64_t* const debut = debut_voisins;
+    // Node a's count, in debut[a + 1]: itself, and two for each of its triangles.
     debut[1] = 1;
-    for (uint64_t a = 1; a <= n; ++a) debut[a + 1] = 1;  // node a's count: itself, then
-    for (uint64_t i = 1; i <= t; ++i)                    //   two a triangle
+    for (uint64_t a = 1; a <= n; ++a) debut[a + 1] = 1;
+    for (uint64_t i = 1; i <= t; ++i)
         for (int c = 1; c <= 3; ++c) debut[elt[i][c] + 1] += 2;
     for (uint64_t a = 1; a <= n; ++a) debut[a + 1] += debut[a];
     // Placed at debut[a], which then moves to the end of node a's run: where a + 1 starts.
@@ -42,6 +45,7 @@ void tracer_motif() {
     }
     for (uint64_t a = n; a >= 1; --a) debut[a + 1] = debut[a];
     debut[1] = 1;
+    // Each run sorted and its repeats dropped, moved down over the repeats of the runs before.
     uint64_t w = 1, lu = 1;
     for (uint64_t a = 1; a <= n; ++a) {
         const uint64_t fin = debut[a + 1];
@@ -74,7 +78,10 @@ void tracer_motif() {
     k_ligne[s + 1] = p;
     // Also what an earlier assembly in this process left.
     for (uint64_t q = 0; q < p; ++q) k_val[q] = 0;
+    etat_motif = motif_vide;
 }
+
+namespace {
 
 // The triangle's 36 entries, by local degree of freedom ux1, uy1, ux2, uy2, ux3, uy3: two
 // corners that are one node share their entries, as the dense table had them share cells.
@@ -109,11 +116,36 @@ long double& tenue(uint64_t p, uint64_t q) { return k_val[place_k(p, q)]; }
 void assembler() {
     std::cout << "G  = " << reel(G) << "\nH1 = " << reel(H1) << "\nH2 = " << reel(H2);
     std::cout << "\nInitialisation \xE0 0 de la matrice de rigidit\xE9 k";
-    tracer_motif();
+    // Laid out once for each mesh read (the check of kg.mtx's size may have done it).
+    if (etat_motif == motif_perime)
+        tracer_motif();
+    else if (etat_motif == motif_rempli)
+        for (uint64_t q = 0; q < k_ligne[nb_lignes_k + 1]; ++q) k_val[q] = 0;
+    etat_motif = motif_rempli;
     std::cout << "             TERMIN\xC9" "E\n\n";
     std::cout << "Remplissage et assemblage  de la mat de rigidit\xE9 k";
 
-    for (uint64_t i = 1; i <= static_cast<uint64_t>(nbelts); ++i) {
+    const uint64_t nt = static_cast<uint64_t>(nbelts);
+    for (uint64_t i = 1; i <= nt; ++i) {
+        // A mesh's node numbers jump about from one triangle to the next: the tables of the
+        // triangles ahead are asked for early, in two steps (their nodes' entries in the
+        // tables, then the rows these lead to), so that the memory answers while this
+        // triangle is computed. The order of the additions is not changed.
+        if (i + 16 <= nt)
+            for (int c = 1; c <= 3; ++c) {
+                const uint64_t a = elt[i + 16][c];
+                __builtin_prefetch(&x[a]);
+                __builtin_prefetch(&y[a]);
+                __builtin_prefetch(&debut_voisins[a]);
+                __builtin_prefetch(&k_ligne[2 * a - 1]);
+            }
+        if (i + 8 <= nt)
+            for (int c = 1; c <= 3; ++c) {
+                const uint64_t a = elt[i + 8][c];
+                __builtin_prefetch(voisins + debut_voisins[a]);
+                for (uint64_t r = 2 * a - 1; r <= 2 * a; ++r)
+                    for (int b = 0; b < 12; b += 4) __builtin_prefetch(k_val + k_ligne[r] + b);
+            }
         const uint64_t n1 = elt[i][1], n2 = elt[i][2], n3 = elt[i][3];
         const long double x21 = x[n2] - x[n1];
         const long double x32 = x[n3] - x[n2];

@@ -1,4 +1,5 @@
-// Whether kg.vorn fits where it is to be written, found before any output is touched.
+// Whether kg.vorn or kg.mtx fits where it is to be written, found before any output is
+// touched.
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -28,28 +29,32 @@ uint64_t chiffres(uint64_t n) {
     return total;
 }
 
-// The folder of the file system that will hold kg.vorn: where its target is when it is a
-// symbolic link. Empty when the question does not arise: kg.vorn is a device or not a file
-// at all, and writing it will say so.
-std::string dossier_de_kg() {
+// The folder of the file system that will hold the file `nom` of the working folder: where
+// its target is when it is a symbolic link. Empty when the question does not arise: `nom`
+// is a device or not a file at all, and writing it will say so. `ancien` tells whether a
+// file is there already, which stays until the new one has been written beside it.
+std::string dossier_de(const char* nom, bool& ancien) {
     struct stat st;
-    if (lstat("kg.vorn", &st) != 0) return ".";
+    ancien = false;
+    if (lstat(nom, &st) != 0) return ".";
     if (S_ISLNK(st.st_mode)) {
         std::string cible;
-        if (char* r = realpath("kg.vorn", nullptr)) {
+        if (char* r = realpath(nom, nullptr)) {
             cible = r;
             std::free(r);
             if (stat(cible.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+            ancien = true;
         } else {  // a link to a file yet to be made: it is made where the link points
             char t[PATH_MAX];
-            const ssize_t n = readlink("kg.vorn", t, sizeof t);
+            const ssize_t n = readlink(nom, t, sizeof t);
             if (n <= 0 || static_cast<std::size_t>(n) >= sizeof t) return "";
             cible.assign(t, static_cast<std::size_t>(n));
         }
         const std::size_t barre = cible.rfind('/');
         return barre == std::string::npos ? "." : barre == 0 ? "/" : cible.substr(0, barre);
     }
-    return S_ISREG(st.st_mode) ? "." : "";
+    ancien = S_ISREG(st.st_mode);
+    return ancien ? "." : "";
 }
 
 // "54,8 Mo (54779142 octets)", in powers of 1000; "512 octets" below 1 ko.
@@ -87,16 +92,32 @@ TailleKg taille_kg() {
     return TailleKg{zeros, zeros + termes * (texte_max - 1)};
 }
 
-void verifier_place_kg() {
-    const std::string dossier = dossier_de_kg();
+namespace {
+
+// Ends the run when `taille` bytes do not fit in the free space where `nom` goes, with what
+// it would take, what there is and `conseil` (if any) as the way out.
+void verifier_place(const char* nom, uint64_t taille, const char* conseil) {
+    bool ancien = false;
+    const std::string dossier = dossier_de(nom, ancien);
     struct statvfs fs;
     if (dossier.empty() || statvfs(dossier.c_str(), &fs) != 0) return;
     const uint64_t libre =
         static_cast<uint64_t>(fs.f_bavail) * (fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize);
-    const uint64_t taille = taille_kg().max;
     if (taille <= libre) return;
-    arreter("Erreur : kg.vorn ne tient pas dans l'espace libre de son dossier : il prendrait "
-            "jusqu'\xE0 " + quantite(taille) + ", \xE9" "crit \xE0 c\xF4t\xE9 de l'ancien, et il reste " +
-            quantite(libre) + " ; kgvorn --mtx \xE9" "crit \xE0 la place kg.mtx, les seuls termes "
-            "non nuls de k, en pleine pr\xE9" "cision");
+    arreter(std::string("Erreur : ") + nom + " ne tient pas dans l'espace libre de son dossier : "
+            "il prendrait jusqu'\xE0 " + quantite(taille) +
+            (ancien ? ", \xE9" "crit \xE0 c\xF4t\xE9 de l'ancien," : "") + " et il reste " +
+            quantite(libre) + conseil);
+}
+
+}  // namespace
+
+void verifier_place_kg() {
+    verifier_place("kg.vorn", taille_kg().max,
+                   " ; kgvorn --mtx \xE9" "crit \xE0 la place kg.mtx, les seuls termes non nuls de "
+                   "k, en pleine pr\xE9" "cision");
+}
+
+void verifier_place_mtx(const char* maillage) {
+    verifier_place("kg.mtx", taille_mtx_max(maillage), "");
 }

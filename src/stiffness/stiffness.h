@@ -10,6 +10,10 @@ void calc_kg();
 // The same phase ending with ecrire_mtx in place of ecrire_kg: kg.mtx, and no kg.vorn.
 void calc_kg_mtx(const char* maillage);
 
+// Lays out the motif of k (model.h) for the mesh in the tables, every value +0: the first
+// step of assembler (which does not do it again for the same mesh), and what the size of
+// kg.mtx is bounded from.
+void tracer_motif();
 // Prints the moduli, clears k and adds the 6 x 6 stiffness of every triangle, reporting
 // repeated nodes, zero areas and non-positive diagonals without stopping.
 void assembler();
@@ -21,8 +25,10 @@ void verifier_diagonale();
 void ecrire_kg();
 // Writes k to "kg.mtx" (Matrix Market, coordinate, real symmetric): its lower triangle, 1-based,
 // column by column, only the entries that are not +0, each to its last bit (21 digits, inf,
-// -inf, nan). `maillage`, the mesh file's name, goes into the header's comment line.
-void ecrire_mtx(const char* maillage);
+// -inf, nan). `maillage`, the mesh file's name, goes into the header's comment line. The
+// text is made in pieces of about `par_piece` stored entries of k, several at a time on
+// threads of their own; the bytes do not depend on it.
+void ecrire_mtx(const char* maillage, uint64_t par_piece = uint64_t{1} << 16);
 
 // What kg.vorn would take, known from the mesh tables before the matrix is assembled: every
 // line's length follows from nbnds and the springs (the nodes with y = 0), but for the text
@@ -35,6 +41,13 @@ TailleKg taille_kg();
 // Ends the run (status 1) before anything is written when kg.vorn, at its largest, cannot
 // fit in the free space of the file system that is to hold it, beside the earlier one.
 void verifier_place_kg();
+
+// What kg.mtx would take at most, known from the mesh tables before the matrix is assembled:
+// the lower triangle of the motif (laid out here) with every entry a value of the longest
+// text, 29 bytes. `maillage` is the mesh file's name, as ecrire_mtx is given it.
+uint64_t taille_mtx_max(const char* maillage);
+// The same end of the run as verifier_place_kg, for kg.mtx.
+void verifier_place_mtx(const char* maillage);
 
 // Row r of k (1 ... 2 nbnds + nds_bord) as the assembly left it: the n columns that may be
 // non-zero, in ascending order, and their values; every other entry of the row is +0. k is

@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
-# Builds the program once with larger tables (-DNBRNDS, -DNBRELTS) and runs it on a mesh
-# that the default tables refuse: 1,901 nodes (a strip of 1,900 and one more node) and
-# 1,898 triangles, 2 nodes on y = 0.
+# Runs the default program on a mesh that its tables refuse: 1,901 nodes (a strip of 1,900
+# and one more node) and 1,898 triangles, 2 nodes on y = 0; then builds the program once
+# with the larger tables that the refusal suggests (-DNBRNDS, -DNBRELTS) and runs it.
 #   capacite.sh SOURCE-DIR BUILD-DIR DEFAULT-PROGRAM CXX-COMPILER
 set -euo pipefail
 export LC_ALL=C  # the console is ISO-8859-1 bytes
 src=$1 bin=$2 defaut=$3 cxx=$4
-cmake -S "$src" -B "$bin" -DCMAKE_CXX_COMPILER="$cxx" -DNBRNDS=1910 -DNBRELTS=1900 \
-  -DKGVORN_TESTS=OFF > "$bin.log"
-cmake --build "$bin" --target kgvorn >> "$bin.log"
+mkdir -p "$bin"
 
 d=$bin/essai
 rm -rf "$d" && mkdir -p "$d" && cd "$d"
@@ -26,6 +24,16 @@ awk 'BEGIN {
 
 fail() { echo "capacite.sh: $*" >&2; exit 1; }
 
+mkdir -p defaut && cp maillage.msh defaut/
+(cd defaut && if "$defaut" > console 2> erreur; then fail "the default build accepted 1901 nodes"; fi)
+# The mesh needs 1901 + 2 nodes' room (the springs) and 1898 triangles: exactly what is asked.
+suggestion=$(grep -o 'cmake -B build -DNBRNDS=[0-9]* -DNBRELTS=[0-9]*' defaut/erreur) ||
+  fail "the refusal suggests no build command"
+[ "$suggestion" = "cmake -B build -DNBRNDS=1903 -DNBRELTS=1898" ] || fail "suggested: $suggestion"
+cmake -S "$src" -B "$bin" -DCMAKE_CXX_COMPILER="$cxx" ${suggestion#cmake -B build } \
+  -DKGVORN_TESTS=OFF > "$bin.log"
+cmake --build "$bin" --target kgvorn >> "$bin.log"
+
 "$bin/kgvorn" > console || fail "the larger build refused the mesh (status $?)"
 grep -q "^nombre de nds est  *1901$" console || fail "node count not announced"
 grep -q "^nombre des .l.ments est  *1898$" console || fail "triangle count not announced"
@@ -37,8 +45,7 @@ grep -qx 'k\[3804\]\[3806\]= 0' kg.vorn || fail "last line of kg.vorn missing"
 grep -qx 'k\[3803\]\[2\]= -2e+12' kg.vorn || fail "first spring missing"
 rm -f kg.vorn
 
-mkdir -p defaut && cp maillage.msh defaut/ && cd defaut
-if "$defaut" > console 2> erreur; then fail "the default build accepted 1901 nodes"; fi
+cd defaut
 grep -q "### Augmentez nbrnds ou r.duisez le nbre de nds ###" console || fail "no refusal"
 [ ! -e kg.vorn ] || fail "the refused run wrote kg.vorn"
-echo "larger tables: 1901 nodes and 1898 triangles read and written; default build refuses"
+echo "default build refuses; the suggested build reads and writes 1901 nodes and 1898 triangles"

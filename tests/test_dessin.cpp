@@ -44,10 +44,11 @@ Resultat dessiner(const fs::path& d, const std::string& maillage,
 }
 
 // The pattern of k as kg.vorn prints it: kind 1 for a node's term, 2 for a term in a
-// spring's row or column, by cell of `par` x `par` terms (0-based), and what the legend says.
+// spring's row or column, 3 for an inf or a nan, by cell of `par` x `par` terms (0-based),
+// and what the legend says.
 struct Motif {
     std::map<std::pair<int64_t, int64_t>, int> cases;
-    uint64_t termes = 0, termes_ressort = 0, demi = 0, demi_ressort = 0;
+    uint64_t termes = 0, termes_ressort = 0, non_finis = 0, demi = 0, demi_ressort = 0;
 };
 
 Motif motif_kg(const std::string& kg, int64_t n2, int64_t ordre, int64_t par) {
@@ -63,22 +64,25 @@ Motif motif_kg(const std::string& kg, int64_t n2, int64_t ordre, int64_t par) {
         p = e;
         if (j > ordre || valeur == "0" || valeur == "-0") continue;
         const bool ressort = i > n2 || j > n2;
+        const bool fini = valeur.find("inf") == std::string::npos &&
+                          valeur.find("nan") == std::string::npos;
         int& c = m.cases[{(i - 1) / par, (j - 1) / par}];
-        c = std::max(c, ressort ? 2 : 1);
+        c = std::max(c, !fini ? 3 : ressort ? 2 : 1);
         const uint64_t ecart = static_cast<uint64_t>(i > j ? i - j : j - i);
+        if (!fini) ++m.non_finis;
         if (ressort) {
-            ++m.termes_ressort;
+            m.termes_ressort += fini;
             if (i != j) m.demi_ressort = std::max(m.demi_ressort, ecart);
         } else {
-            ++m.termes;
+            m.termes += fini;
             m.demi = std::max(m.demi, ecart);
         }
     }
     return m;
 }
 
-// The cells drawn: each <rect class="terme"> or "terme_ressort" of the matrix layer, a run
-// of `width` cells from (x, y).
+// The cells drawn: each <rect class="terme">, "terme_ressort" or "terme_non_fini" of the
+// matrix layer, a run of `width` cells from (x, y).
 std::map<std::pair<int64_t, int64_t>, int> cases_svg(const std::string& svg) {
     std::map<std::pair<int64_t, int64_t>, int> c;
     const auto champ = [&](std::size_t p, const char* nom) {
@@ -86,7 +90,7 @@ std::map<std::pair<int64_t, int64_t>, int> cases_svg(const std::string& svg) {
         return std::strtoll(svg.c_str() + q + std::strlen(nom) + 2, nullptr, 10);
     };
     for (const auto& [classe, genre] :
-         {std::pair<std::string, int>{"terme", 1}, {"terme_ressort", 2}}) {
+         {std::pair<std::string, int>{"terme", 1}, {"terme_ressort", 2}, {"terme_non_fini", 3}}) {
         const std::string motif = "<rect class=\"" + classe + "\" ";
         for (std::size_t p = svg.find(motif); p != std::string::npos; p = svg.find(motif, p + 1)) {
             const int64_t x = champ(p, "x"), y = champ(p, "y"), w = champ(p, "width");
@@ -169,6 +173,8 @@ TEST_P(Contenu, PictureShowsWhatTheRunComputesAndLeavesKgvornsFilesAlone) {
     EXPECT_NE(svg.find("terme non nul d'une ligne ou colonne de ressort (" +
                        std::to_string(m.termes_ressort) + ")"),
               std::string::npos);
+    EXPECT_NE(svg.find("terme inf ou nan de k (" + std::to_string(m.non_finis) + ")"),
+              std::string::npos);
     EXPECT_NE(svg.find("demi-largeur de bande " + std::to_string(m.demi) + " "), std::string::npos);
     if (t.ressorts > 0) {
         EXPECT_NE(svg.find("ceux des ressorts &#224; au plus " + std::to_string(m.demi_ressort) +
@@ -189,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Dessin{"tests/cas/noeuds_isoles", 5, 1, 3, 2, 0, 0, 0, 0},
                     Dessin{"tests/cas/presque_sur_le_bord", 3, 1, 1, 0, 1, 0, 0, 0},
                     Dessin{"tests/cas/plaque_tournee", 12, 10, 0, 0, 11, 0, 0, 0},
-                    Dessin{"tests/cas/noeud_repete", 3, 1, 2, 1, 0, 1, 0, 0},
+                    Dessin{"tests/cas/noeud_repete", 3, 1, 2, 1, 0, 1, 1, 0},
                     Dessin{"tests/cas/surface_nulle", 4, 2, 3, 0, 0, 0, 1, 0},
                     Dessin{"tests/cas/aire_hors_double", 3, 1, 2, 0, 0, 0, 0, 1},
                     Dessin{"examples/plaque_trouee", 188, 316, 10, 0, 0, 0, 0, 0}),
@@ -308,6 +314,61 @@ TEST(Dessin, PicturesAreWellFormedXml) {
         fs::remove_all(d);
     }
 #endif
+}
+
+// Where the picture puts things: the numbers of an element's attribute, in file order.
+std::vector<double> attributs(const std::string& svg, const std::string& debut,
+                              const std::string& nom) {
+    std::vector<double> v;
+    for (std::size_t p = svg.find(debut); p != std::string::npos; p = svg.find(debut, p + 1)) {
+        const std::size_t q = svg.find(" " + nom + "=\"", p);
+        v.push_back(std::strtod(svg.c_str() + q + nom.size() + 3, nullptr));
+    }
+    return v;
+}
+
+// The highest y of the plate's triangles on the page.
+double bas_de_plaque(const std::string& svg) {
+    double bas = 0;
+    const std::string motif = "<polygon class=\"triangle\" points=\"";
+    for (std::size_t p = svg.find(motif); p != std::string::npos; p = svg.find(motif, p + 1)) {
+        const char* c = svg.c_str() + p + motif.size();
+        for (int i = 0; i < 3; ++i) {
+            char* fin;
+            std::strtod(c, &fin);
+            bas = std::max(bas, std::strtod(fin + 1, &fin));
+            c = fin;
+        }
+    }
+    return bas;
+}
+
+// A plate ten times wider than tall goes above the matrix, across the page, and its springs
+// are a quarter of its drawn height; a square stands beside the matrix. Node numbers mark
+// the matrix every round step: 123 nodes, every 20.
+TEST(Dessin, WidePlateGoesAboveTheMatrixAndItsSpringsAreScaledToIt) {
+    const fs::path d = scratch("dessin_bande");
+    ASSERT_EQ(dessiner(d, grille(41, 3, 0.25, 0)).statut, 0);
+    const std::string svg = lire(d / "maillage.svg");
+    const double bas = bas_de_plaque(svg);  // 1168 x 58.4 on the page, from y = 54
+    EXPECT_NEAR(bas, 54 + 58.4, 0.1);
+    const std::vector<double> cadre_y = attributs(svg, "<rect class=\"cadre\"", "y");
+    ASSERT_EQ(cadre_y.size(), 1u);
+    EXPECT_GT(cadre_y[0], bas + 14.6);  // the springs' band, then the matrix
+    EXPECT_LT(attributs(svg, "<rect class=\"cadre\"", "x")[0], 100);
+    // The first spring, 14.6 tall (2.4 + 1.2 + 3 x 2.4 + 1.2 + 2.4 rounded) and 7.3 wide.
+    EXPECT_NE(svg.find("<path class=\"ressort\" d=\"M20 112.4v2.4l3.7 1.2l-7.3 2.4l7.3 2.4l-7.3 "
+                       "2.4l3.7 1.2v2.4m"),
+              std::string::npos);
+    EXPECT_EQ(compter(svg, "num_graduation"), 12u);
+    EXPECT_NE(svg.find("text-anchor=\"end\">120</text>"), std::string::npos);
+
+    ASSERT_EQ(dessiner(d, lire(fs::path(KGVORN_CAS) / "carre" / "maillage.msh")).statut, 0);
+    const std::string carre = lire(d / "maillage.svg");
+    EXPECT_GT(attributs(carre, "<rect class=\"cadre\"", "x")[0], bas_de_plaque(carre));
+    EXPECT_LT(attributs(carre, "<rect class=\"cadre\"", "y")[0], 100);
+    EXPECT_EQ(compter(carre, "num_graduation"), 8u);
+    fs::remove_all(d);
 }
 
 TEST(Dessin, ArgumentsAreIgnoredWithTheWarningOfKgvorn) {

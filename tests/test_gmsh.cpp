@@ -276,4 +276,38 @@ TEST(GmshInstalle, RegeneratedMeshesReadWithTheSameCounts) {
 #endif
 }
 
+// Each example is what its plaque.geo gives with the README's command: meshed again by the
+// installed gmsh, the same counts of nodes, of element records and of triangles (the bytes
+// may differ with the mesher's version).
+TEST(GmshInstalle, ExamplesAreWhatTheirGeoGivesWithTheReadmeCommand) {
+#ifndef KGVORN_GMSH
+    GTEST_SKIP() << "gmsh is not installed";
+#else
+    const auto enregistrements = [](const std::string& t) {
+        const std::size_t p = t.find("$ELM\n");
+        return p == std::string::npos ? std::string() : t.substr(p + 5, t.find('\n', p + 5) - p - 5);
+    };
+    int vus = 0;
+    for (const auto& e : fs::directory_iterator(KGVORN_EXAMPLES)) {
+        if (!fs::exists(e.path() / "plaque.geo")) continue;
+        ++vus;
+        const std::string nom = e.path().filename().string();
+        const fs::path d = commun::scratch("gmsh_exemple_" + nom);
+        fs::copy_file(e.path() / "plaque.geo", d / "plaque.geo");
+        const std::string cmd = "cd '" + d.string() + "' && '" KGVORN_GMSH
+                                "' -2 -format msh1 plaque.geo -o maillage.msh > /dev/null";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << nom;
+        const std::string livre = lire(e.path() / "maillage.msh"), refait = lire(d / "maillage.msh");
+        ASSERT_EQ(lire_msh(livre).erreur, "") << nom;
+        const int64_t n = nbnds, m = nbelts;
+        ASSERT_EQ(lire_msh(refait).erreur, "") << nom;
+        EXPECT_EQ(nbnds, n) << nom;
+        EXPECT_EQ(nbelts, m) << nom;
+        EXPECT_EQ(enregistrements(refait), enregistrements(livre)) << nom << ": element records";
+        fs::remove_all(d);
+    }
+    EXPECT_EQ(vus, 3);
+#endif
+}
+
 }  // namespace

@@ -184,6 +184,16 @@ std::string maillage_de_noeuds(int n, int sur_bord) {
     return t + "$ENDNOD\n$ELM\n" + std::to_string(m) + "\n" + e + "$ENDELM\n";
 }
 
+// The second line of a capacity refusal: what the mesh holds, which setting to raise, and
+// the build command with values that hold it.
+std::string reconstruire(int64_t noeuds, int64_t bords, int64_t triangles, const char* quoi,
+                         int64_t nds, int64_t elts) {
+    return "  ce maillage (" + std::to_string(noeuds) + " noeuds dont " + std::to_string(bords) +
+           " sur y = 0, " + std::to_string(triangles) + " triangles) d\xE9passe les capacit\xE9s "
+           "de cette construction : augmentez " + quoi + ", par exemple cmake -B build -DNBRNDS=" +
+           std::to_string(nds) + " -DNBRELTS=" + std::to_string(elts) + " && cmake --build build\n";
+}
+
 TEST(Capacite, MeshOfExactlyNbrndsNodesIsReadAndItsWholeMatrixWritten) {
     static_assert(NBRNDS % 2 == 0 && NBRNDS / 2 <= NBRELTS, "the zigzag mesh fits the tables");
     const fs::path d = scratch("capacite_pleine"), simple = scratch("capacite_simple");
@@ -202,8 +212,9 @@ TEST(Capacite, MeshOfExactlyNbrndsNodesIsReadAndItsWholeMatrixWritten) {
                   "\nInitialisation \xE0 0 de la matrice de rigidit\xE9 k             TERMIN\xC9" "E\n\n"
                   "Remplissage et assemblage  de la mat de rigidit\xE9 k         TERMIN\xC9" "E\n"
                   "nbre de nds du bord = 0\n\n");
-    EXPECT_EQ(r.erreur, "Attention : aucun noeud sur y = 0 (y va de 1 \xE0 2) : aucun ressort, la "
-                        "plaque n'est pas tenue et sa matrice est singuli\xE8re\n");
+    EXPECT_EQ(r.erreur, "Attention : aucun noeud sur y = 0 (y va de 1 \xE0 2) : aucun ressort, k "
+                        "est la rigidit\xE9 de la plaque libre (singuli\xE8re) ; pour r\xE9soudre, "
+                        "tenez vous-m\xEAme des degr\xE9s de libert\xE9 (README, \xAB Using K \xBB)\n");
     const std::string liste = lire(d / "maillage.vorn");
     EXPECT_EQ(std::count(liste.begin(), liste.end(), '\n'), NBRNDS / 2);
     const std::string dernier = "\n" + m + " " + std::to_string(NBRNDS - 2) + " " +
@@ -240,7 +251,8 @@ TEST(Capacite, NodesAndSpringsBeyondTheMatrixAreRefusedBeforeAnyFileIsWritten) {
                             " noeuds dont 1 sur y = 0 demandent une matrice d'ordre " +
                             std::to_string(2 * NBRNDS + 2) +
                             " (2 x (noeuds + ressorts)), la table en contient au plus " +
-                            std::to_string(2 * NBRNDS) + " (2 x nbrnds)\n");
+                            std::to_string(2 * NBRNDS) + " (2 x nbrnds)\n" +
+                            reconstruire(NBRNDS, 1, NBRNDS / 2, "NBRNDS", NBRNDS + 1, NBRELTS));
     EXPECT_EQ(lire(d / "maillage.vorn"), ancien);
     EXPECT_EQ(lire(d / "kg.vorn"), ancien);
 }
@@ -259,7 +271,8 @@ TEST(Capacite, MoreTrianglesThanTheTableHoldsAreRefusedBeforeAnyFileIsWritten) {
     const std::string n = std::to_string(NBRELTS);
     EXPECT_EQ(r.erreur, "Erreur dans maillage.msh, ligne " + std::to_string(NBRELTS + 9) +
                             " : plus de " + n + " triangles, la table en contient au plus " + n +
-                            " (nbrelts)\n");
+                            " (nbrelts)\n" +
+                            reconstruire(3, 2, NBRELTS + 1, "NBRELTS", NBRNDS, NBRELTS + 1));
     EXPECT_EQ(lire(d / "maillage.vorn"), ancien);
     EXPECT_EQ(lire(d / "kg.vorn"), ancien);
 }

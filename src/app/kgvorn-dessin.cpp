@@ -1,21 +1,30 @@
-// Draws what a run understands of "maillage.msh": the plate, its springs, what the run
-// reports and the pattern of k, in "maillage.svg" in the same folder. Reads with the same
+// Draws what a run understands of "maillage.msh" (or the mesh file named on the command
+// line): the plate, its springs, what the run reports and the pattern of k, in
+// "maillage.svg" in the current folder. Reads with the same
 // reader, refuses and warns as kgvorn does, and computes k the same way, but writes neither
 // "maillage.vorn" nor "kg.vorn"; its only line on standard output says what it wrote.
 #include <iostream>
 #include <string>
 
+#include "arguments.h"
 #include "dessin.h"
 #include "mesh.h"
 #include "model.h"
 #include "sortie.h"
 #include "stiffness.h"
 
-int main(int argc, char**) {
-    avertir_arguments(argc);
+int main(int argc, char** argv) {
+    preparer_console();
+    const Programme p{
+        "kgvorn-dessin",
+        "Dessine dans maillage.svg (dossier courant) la plaque lue, ses ressorts, ce que le\n"
+        "calcul de kgvorn y signale et la forme de la matrice k ; n'\xE9" "crit ni maillage.vorn\n"
+        "ni kg.vorn.\n",
+        {}};
+    const char* const maillage = lire_arguments(argc, argv, p);
     // The calculation's report is kgvorn's to print: here it goes nowhere.
     std::streambuf* const console = std::cout.rdbuf(nullptr);
-    charger_maillage();
+    charger_maillage(maillage);
     const Examen e = examiner();
     avertir(e);
     assembler();

@@ -11,6 +11,7 @@
 
 #include "model.h"
 #include "sortie.h"
+#include "stiffness.h"
 
 namespace {
 
@@ -52,17 +53,21 @@ std::string facteur(double v) {
 
 double borner(double v, double bas, double haut) { return v < bas ? bas : (v > haut ? haut : v); }
 
-// Where things stand on the page.
+// Where things stand on the page. The plate is drawn beside the matrix, or above it when
+// it is much wider than tall (a strip beside the matrix would fill a tenth of its height).
 constexpr double bord = 20;                   // margin around everything
-constexpr double larg_p = 640, haut_p = 480;  // the largest the plate is drawn
-constexpr double haut_titre = 28;             // a panel's title above it
-constexpr double haut_ressort = 18;           // a spring symbol below its node
+constexpr double larg_p = 640, haut_p = 480;  // the largest the plate is drawn beside
+constexpr double haut_titre = 34;             // a panel's title, clear of the top nodes' numbers
+constexpr double haut_ressort = 18;           // a spring symbol below its node, at most
 constexpr double X0 = bord, Y0 = bord + haut_titre;  // top left corner of the plate
-constexpr double cote_m = 480;                       // the matrix square
-constexpr double XM = X0 + larg_p + 40, YM = Y0;     // its top left corner
-constexpr double largeur = XM + cote_m + bord;
+constexpr double cote_m = 480;                // the matrix square
+constexpr double marge_m = 48;                // room for the node numbers left of it
+constexpr double haut_grad = 14;              //   and above it
+constexpr double largeur = X0 + larg_p + marge_m + cote_m + bord;
+constexpr double larg_dessus = largeur - 2 * bord;  // the plate's width when above
 constexpr int cases_max = 240;                // cells of the matrix picture on each side
 constexpr int numeros_max = 200;              // numbers are written up to this many items
+constexpr int graduations_max = 8;            // node numbers along each side of the matrix
 
 // A length of the page from the plate's extended reals: what lies far beyond the page (or
 // is not a number, as an infinite extent times a zero scale) is held at its edge.
@@ -80,10 +85,18 @@ struct Echelle {
 
 std::string point(const Echelle& m, uint64_t n) { return nb(m.px(n)) + "," + nb(m.py(n)); }
 
-const char* classe_signale(uint8_t t) {
-    if (t & elt_repete) return "repete";
-    if (t & elt_aire_nulle) return "aire_nulle";
-    return "diagonale";
+// What the assembly reported on a triangle, one mark each, so that a triangle reported
+// for several reasons shows them all: the diagonal's wide halo, the zero area's line over
+// it, and a ring round the node that a triangle names twice (such a triangle has no area:
+// its outline alone would hide one mark under the other).
+struct Signale {
+    uint8_t drapeau;
+    const char* classe;
+};
+constexpr Signale signales_elt[] = {{elt_diagonale, "diagonale"}, {elt_aire_nulle, "aire_nulle"}};
+
+uint64_t noeud_repete(uint64_t j) {
+    return elt[j][1] == elt[j][2] || elt[j][1] == elt[j][3] ? elt[j][1] : elt[j][2];
 }
 
 // What the matrix picture shows, counted while its cells are filled.
@@ -91,12 +104,16 @@ struct Motif {
     int64_t ordre_k;       // 2 n + b, the rows of kg.vorn
     int64_t par_case;      // rows and columns of k in one cell
     int cases;             // cells on each side
-    uint64_t termes, termes_ressort;
+    uint64_t termes, termes_ressort;  // finite non-zero terms
+    uint64_t non_finis;    // terms that are inf or nan
     uint64_t demi;         // half-bandwidth of the nodes' block
     uint64_t demi_ressort; // farthest spring coupling from the diagonal
 };
 
-uint8_t cellule[cases_max][cases_max];  // 0 empty, 1 a node term, 2 a spring term
+// 0 empty, 1 a node term, 2 a spring term, 3 a term that is inf or nan: a cell shows the
+// highest of its terms.
+uint8_t cellule[cases_max][cases_max];
+const char* const classe_cellule[] = {"", "terme", "terme_ressort", "terme_non_fini"};
 
 Motif remplir() {
     Motif m{};
@@ -105,12 +122,12 @@ Motif remplir() {
     m.par_case = (m.ordre_k + cases_max - 1) / cases_max;
     if (m.par_case == 0) m.par_case = 1;
     m.cases = static_cast<int>((m.ordre_k + m.par_case - 1) / m.par_case);
-    const auto noter = [&](int64_t r, int64_t c) {
+    const auto noter = [&](int64_t r, int64_t c, bool fini) {
         const bool ressort = r > n2 || c > n2;
         uint8_t& v = cellule[(r - 1) / m.par_case][(c - 1) / m.par_case];
-        const uint8_t genre = ressort ? 2 : 1;
+        const uint8_t genre = !fini ? 3 : ressort ? 2 : 1;
         if (genre > v) v = genre;
-        ++(ressort ? m.termes_ressort : m.termes);
+        ++(!fini ? m.non_finis : ressort ? m.termes_ressort : m.termes);
         const uint64_t ecart = static_cast<uint64_t>(r > c ? r - c : c - r);
         if (!ressort) {
             if (ecart > m.demi) m.demi = ecart;
@@ -119,12 +136,9 @@ Motif remplir() {
         }
     };
     for (int64_t r = 1; r <= m.ordre_k; ++r) {
-        if (k_fin[r] == 0) continue;
-        for (int64_t c = k_debut[r]; c <= k_fin[r] && c <= m.ordre_k; ++c)
-            if (k[r][c] != 0) noter(r, c);
-        const int64_t c = k_ressort[r];
-        if (c != 0 && c <= m.ordre_k && (c < k_debut[r] || c > k_fin[r]) && k[r][c] != 0)
-            noter(r, c);
+        const LigneK l = ligne_de_k(static_cast<uint64_t>(r));
+        for (std::size_t i = 0; i < l.n; ++i)
+            if (l.c[i] <= m.ordre_k && l.v[i] != 0) noter(r, l.c[i], std::isfinite(l.v[i]));
     }
     return m;
 }
@@ -136,11 +150,14 @@ void style(double trait, double police) {
            ".legende { font: 12px sans-serif; fill: #222222; }\n"
            ".triangle, .cle_triangle { fill: #cfe0f0; stroke: #4a6f94; stroke-width: " + nb(trait) +
            "; stroke-linejoin: round; }\n"
-           ".repete, .cle_repete { fill: #8e24aa; stroke: #8e24aa; }\n"
+           ".repete, .cle_repete { fill: none; stroke: #8e24aa; }\n"
            ".aire_nulle, .cle_aire_nulle { fill: #e53935; stroke: #e53935; }\n"
            ".diagonale, .cle_diagonale { fill: #fbc02d; stroke: #c49000; }\n"
+           ".repete, .aire_nulle, .cle_repete, .cle_aire_nulle, .cle_diagonale "
+           "{ stroke-width: 2.5; }\n"
+           ".diagonale { stroke-width: 5; }\n"
            ".repete, .aire_nulle, .diagonale, .cle_repete, .cle_aire_nulle, .cle_diagonale "
-           "{ stroke-width: 2.5; stroke-linejoin: round; }\n"
+           "{ stroke-linejoin: round; }\n"
            ".ressort, .cle_ressort { fill: none; stroke: #2e7d32; stroke-width: 1.2; "
            "stroke-linejoin: round; }\n"
            ".proche, .cle_proche { fill: #ff7f00; stroke: #7a3d00; stroke-width: 0.8; }\n"
@@ -150,37 +167,57 @@ void style(double trait, double police) {
            "px sans-serif; fill: #4a6f94; text-anchor: middle; }\n"
            ".terme, .cle_terme { fill: #1f3b73; }\n"
            ".terme_ressort, .cle_terme_ressort { fill: #2e7d32; }\n"
+           ".terme_non_fini, .cle_terme_non_fini { fill: #d81b60; }\n"
+           ".graduation { stroke: #888888; stroke-width: 1; }\n"
+           ".num_graduation { font: 9px sans-serif; fill: #555555; }\n"
            ".bande_ressort { fill: #dcefdc; }\n"
            ".cadre { fill: none; stroke: #888888; stroke-width: 1; }\n"
            "</style>\n");
 }
 
-// A spring under the point (px, py), a zigzag of half-width a and a ground line.
-std::string ressort(const char* classe, double px, double py, double a) {
+// A spring under the point (px, py), `haut` tall down to its ground line: a zigzag of
+// half-width a between two straight ends.
+std::string ressort(const char* classe, double px, double py, double a, double haut) {
+    const double u = haut / 18;
     const std::string h = nb(a), l = nb(2 * a), g = nb(a + 2), gl = nb(2 * a + 4);
+    const std::string v = nb(3 * u), d = nb(1.5 * u), t = nb(3 * u);
     return "<path class=\"" + std::string(classe) + "\" d=\"M" + nb(px) + " " + nb(py) +
-           "v3l" + h + " 1.5l-" + l + " 3l" + l + " 3l-" + l + " 3l" + h + " 1.5v3m-" + g +
-           " 0h" + gl + "\"/>\n";
+           "v" + v + "l" + h + " " + d + "l-" + l + " " + t + "l" + l + " " + t + "l-" + l + " " +
+           t + "l" + h + " " + d + "v" + v + "m-" + g + " 0h" + gl + "\"/>\n";
+}
+
+// The step between the node numbers along the matrix: 1, 2, 5, 10, 20, 50 ... so that
+// there are at most graduations_max of them.
+int64_t pas_graduation(int64_t n) {
+    for (int64_t p = 1;; p *= 10)
+        for (const int64_t f : {1, 2, 5})
+            if (n / (p * f) <= graduations_max) return p * f;
 }
 
 }  // namespace
 
 void dessiner(const Examen& e) {
-    // The plate's scale: the larger of its extents fills its box, the aspect stays true.
+    // The plate's scale: the larger of its extents fills its box, the aspect stays true. A
+    // plate more than three times wider than tall goes above the matrix, across the page.
     const long double w = e.hx - e.bx, h = e.hy - e.by;
+    const bool dessus = w > 0 && w > 3 * h;
+    const double bl = dessus ? larg_dessus : larg_p, bh = haut_p;
     long double f = 1;
-    if (w > 0 && h > 0) f = larg_p / w < haut_p / h ? larg_p / w : haut_p / h;
-    else if (w > 0) f = larg_p / w;
-    else if (h > 0) f = haut_p / h;
+    if (w > 0 && h > 0) f = bl / w < bh / h ? bl / w : bh / h;
+    else if (w > 0) f = bl / w;
+    else if (h > 0) f = bh / h;
     const Echelle m{e.bx, e.hy, f};
     const double pw = page(w * f), ph = page(h * f);
-    // A triangle's typical size on the page sets the line width, the numbers and the marks.
-    const double taille = std::sqrt(borner(pw, 1, larg_p) * borner(ph, 1, haut_p) /
+    // A triangle's typical size on the page sets the line width, the numbers and the marks;
+    // the springs are at most a quarter of the plate's height, so that a strip is not
+    // drawn as a band of springs.
+    const double taille = std::sqrt(borner(pw, 1, bl) * borner(ph, 1, bh) /
                                     static_cast<double>(nbelts > 0 ? nbelts : 1));
     const double trait = borner(taille / 40, 0.15, 0.8);
     const double police = borner(taille * 0.28, 4, 12);
     const double rayon = borner(taille * 0.2, 1.5, 4);
-    const double demi_ressort = borner(taille * 0.3, 1.5, 4);
+    const double haut_r = borner(ph / 4, 6, haut_ressort);
+    const double demi_ressort = borner(taille * 0.3, 1, haut_r / 4);
 
     const Motif mt = remplir();
     int64_t signales[3] = {0, 0, 0};
@@ -190,9 +227,14 @@ void dessiner(const Examen& e) {
         signales[2] += (elt_signale[j] & elt_diagonale) != 0;
     }
 
-    const int lignes = 12;
+    // The matrix beside the plate, or under it with its title.
+    const double bas_plaque = Y0 + borner(ph, 0, bh) + haut_r;
+    const double XM = dessus ? X0 + marge_m : X0 + larg_p + marge_m;
+    const double titre_m = dessus ? bas_plaque + 24 : bord;
+    const double YM = titre_m + haut_titre + haut_grad;
+    const int lignes = 14;
     const double haut_legende = 18.0 * lignes;
-    double Yl = Y0 + borner(ph, 0, haut_p) + haut_ressort + 24;
+    double Yl = (dessus ? YM : Y0) + (dessus ? cote_m : borner(ph, 0, bh) + haut_r) + 24;
     if (Yl < YM + cote_m + 24) Yl = YM + cote_m + 24;
     const double hauteur = Yl + haut_legende + bord;
 
@@ -206,22 +248,31 @@ void dessiner(const Examen& e) {
            nb(hauteur) + "\"/>\n");
     mettre("<text class=\"titre\" x=\"" + nb(X0) + "\" y=\"" + nb(bord + 14) + "\">" +
            texte("La plaque lue dans maillage.msh") + "</text>\n");
-    mettre("<text class=\"titre\" x=\"" + nb(XM) + "\" y=\"" + nb(bord + 14) + "\">" +
-           texte("La matrice k, num\xE9rot\xE9" "e comme kg.vorn") + "</text>\n");
+    mettre("<text class=\"titre\" x=\"" + nb(XM - marge_m) + "\" y=\"" + nb(titre_m + 14) + "\">" +
+           texte("La matrice k, num\xE9rot\xE9" "e comme kg.vorn") +
+           "</text>\n");
 
     mettre("<g id=\"plaque\">\n");
     for (int64_t j = 1; j <= nbelts; ++j)
         mettre("<polygon class=\"triangle\" points=\"" + point(m, elt[j][1]) + " " +
                point(m, elt[j][2]) + " " + point(m, elt[j][3]) + "\"/>\n");
     mettre("</g>\n<g id=\"signales\">\n");
+    for (const Signale& g : signales_elt)
+        for (int64_t j = 1; j <= nbelts; ++j)
+            if (elt_signale[j] & g.drapeau)
+                mettre("<polygon class=\"" + std::string(g.classe) + "\" points=\"" +
+                       point(m, elt[j][1]) + " " + point(m, elt[j][2]) + " " +
+                       point(m, elt[j][3]) + "\"/>\n");
     for (int64_t j = 1; j <= nbelts; ++j)
-        if (elt_signale[j] != 0)
-            mettre("<polygon class=\"" + std::string(classe_signale(elt_signale[j])) +
-                   "\" points=\"" + point(m, elt[j][1]) + " " + point(m, elt[j][2]) + " " +
-                   point(m, elt[j][3]) + "\"/>\n");
+        if (elt_signale[j] & elt_repete) {
+            const uint64_t r = noeud_repete(static_cast<uint64_t>(j));
+            mettre("<circle class=\"repete\" cx=\"" + nb(m.px(r)) + "\" cy=\"" + nb(m.py(r)) +
+                   "\" r=\"" + nb(rayon * 2.5) + "\"/>\n");
+        }
     mettre("</g>\n<g id=\"ressorts\">\n");
     for (int64_t i = 1; i <= nbnds; ++i)
-        if (nd_etat[i] & nd_bord) mettre(ressort("ressort", m.px(i), m.py(i), demi_ressort));
+        if (nd_etat[i] & nd_bord)
+            mettre(ressort("ressort", m.px(i), m.py(i), demi_ressort, haut_r));
     mettre("</g>\n<g id=\"noeuds\">\n");
     for (int64_t i = 1; i <= nbnds; ++i)
         for (const uint8_t marque : {nd_proche, nd_seul})
@@ -261,13 +312,30 @@ void dessiner(const Examen& e) {
             int fin = c + 1;
             while (fin < mt.cases && cellule[r][fin] == v) ++fin;
             if (v != 0)
-                mettre("<rect class=\"" + std::string(v == 2 ? "terme_ressort" : "terme") +
-                       "\" x=\"" + std::to_string(c) + "\" y=\"" + std::to_string(r) +
-                       "\" width=\"" + std::to_string(fin - c) + "\" height=\"1\"/>\n");
+                mettre("<rect class=\"" + std::string(classe_cellule[v]) + "\" x=\"" +
+                       std::to_string(c) + "\" y=\"" + std::to_string(r) + "\" width=\"" +
+                       std::to_string(fin - c) + "\" height=\"1\"/>\n");
             c = fin;
         }
     mettre("</g>\n<rect class=\"cadre\" x=\"" + nb(XM) + "\" y=\"" + nb(YM) + "\" width=\"" +
            nb(cote_m) + "\" height=\"" + nb(cote_m) + "\"/>\n");
+
+    // Node numbers along the top and the left of the matrix, at the middle of a node's two
+    // rows (2 n - 1 and 2 n), every round step: where a user finds a node's rows.
+    mettre("<g id=\"graduations\">\n");
+    const double par_ligne = unite / static_cast<double>(mt.par_case);
+    const int64_t pas = pas_graduation(nbnds);
+    for (int64_t i = pas; i <= nbnds; i += pas) {
+        const double q = static_cast<double>(2 * i - 1) * par_ligne;
+        const std::string n = std::to_string(i);
+        mettre("<path class=\"graduation\" d=\"M" + nb(XM + q) + " " + nb(YM - 4) + "v4M" +
+               nb(XM - 4) + " " + nb(YM + q) + "h4\"/>\n");
+        mettre("<text class=\"num_graduation\" x=\"" + nb(XM + q) + "\" y=\"" + nb(YM - 6) +
+               "\" text-anchor=\"middle\">" + n + "</text>\n");
+        mettre("<text class=\"num_graduation\" x=\"" + nb(XM - 6) + "\" y=\"" + nb(YM + q + 3) +
+               "\" text-anchor=\"end\">" + n + "</text>\n");
+    }
+    mettre("</g>\n");
 
     // The legend: a key and a count for each kind of thing, the extents, the matrix in words.
     mettre("<g id=\"legende\">\n");
@@ -275,8 +343,8 @@ void dessiner(const Examen& e) {
     const auto ligne = [&](const char* cle, const std::string& t) {
         const std::string c(cle);
         if (c == "cle_ressort")
-            mettre(ressort("cle_ressort", X0 + 7, yl - 13, 3));
-        else if (c == "cle_proche" || c == "cle_seul")
+            mettre(ressort("cle_ressort", X0 + 7, yl - 13, 3, haut_ressort));
+        else if (c == "cle_proche" || c == "cle_seul" || c == "cle_repete")
             mettre("<circle class=\"" + c + "\" cx=\"" + nb(X0 + 7) + "\" cy=\"" + nb(yl - 4) +
                    "\" r=\"4\"/>\n");
         else if (!c.empty())
@@ -297,7 +365,8 @@ void dessiner(const Examen& e) {
                             std::to_string(e.proches) + ")");
     ligne("cle_seul", "noeud d'aucun triangle (" + std::to_string(e.seuls) + ")");
     ligne("cle_repete",
-          "triangle signal\xE9 : noeud r\xE9p\xE9t\xE9 (" + std::to_string(signales[0]) + ")");
+          "triangle signal\xE9 : noeud r\xE9p\xE9t\xE9, cercl\xE9 (" + std::to_string(signales[0]) +
+              ")");
     ligne("cle_aire_nulle",
           "triangle signal\xE9 : surface nulle (" + std::to_string(signales[1]) + ")");
     ligne("cle_diagonale", "triangle signal\xE9 : diagonale k[i][i] <= 0 apr\xE8s lui (" +
@@ -305,6 +374,9 @@ void dessiner(const Examen& e) {
     ligne("cle_terme", "terme non nul de k (" + std::to_string(mt.termes) + ")");
     ligne("cle_terme_ressort", "terme non nul d'une ligne ou colonne de ressort (" +
                                    std::to_string(mt.termes_ressort) + ")");
+    ligne("cle_terme_non_fini", "terme inf ou nan de k (" + std::to_string(mt.non_finis) + ")");
+    ligne("", "graduations de k : le num\xE9ro n d'un noeud, au milieu de ses lignes et colonnes "
+              "2n - 1 (x) et 2n (y)");
     ligne("", "k d'ordre " + std::to_string(mt.ordre_k) + " = 2 x " + n + " noeuds + " + b +
                   " ressorts, les lignes de kg.vorn" +
                   (mt.par_case > 1 ? " ; une case = " + std::to_string(mt.par_case) + " x " +

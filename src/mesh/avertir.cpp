@@ -64,7 +64,9 @@ Examen examiner() {
 void avertir(const Examen& e) {
     if (nbnds > 0 && e.bords == 0)
         dire("aucun noeud sur y = 0 (y va de " + reel(e.by) + " \xE0 " + reel(e.hy) +
-             ") : aucun ressort, la plaque n'est pas tenue et sa matrice est singuli\xE8re");
+             ") : aucun ressort, k est la rigidit\xE9 de la plaque libre (singuli\xE8re) ; "
+             "pour r\xE9soudre, tenez vous-m\xEAme des degr\xE9s de libert\xE9 (README, "
+             "\xAB Using K \xBB)");
     if (e.proches == 1)
         dire("1 noeud proche de y = 0 sans y \xEAtre (0 < |y| <= " + reel(e.proche) +
              ") n'a pas de ressort :" + liste(nd_proche, 1));
@@ -78,9 +80,18 @@ void avertir(const Examen& e) {
              liste(nd_seul, e.seuls));
 }
 
-void avertir_arguments(int argc) {
-    if (argc <= 1) return;
-    dire((argc == 2 ? std::string("1 argument ignor\xE9") :
-                      std::to_string(argc - 1) + " arguments ignor\xE9s") +
-         " : le programme lit toujours \xAB maillage.msh \xBB dans le dossier courant");
+void avertir_arguments(int n, const char* maillage) {
+    if (n <= 0) return;
+    dire((n == 1 ? std::string("1 argument ignor\xE9") :
+                   std::to_string(n) + " arguments ignor\xE9s") +
+         (maillage == nullptr ?
+              " : le programme lit toujours \xAB maillage.msh \xBB dans le dossier courant" :
+              " : le programme lit \xAB " + propre(maillage) + " \xBB"));
+}
+
+void avertir_lecture(const Lecture& l) {
+    if (l.ignores == 0) return;
+    dire(l.ignores_liste + (l.ignores > 1 ? " ignor\xE9s" : " ignor\xE9") +
+         " : ce programme n'assemble que les triangles \xE0 3 noeuds (type 2), la partie de "
+         "la plaque qu'ils couvrent manque \xE0 k");
 }

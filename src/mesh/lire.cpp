@@ -11,6 +11,8 @@
 #include "mesh.h"
 #include "model.h"
 
+std::string propre(std::string_view tok);
+
 namespace {
 
 bool blanc(char c) {
@@ -41,19 +43,6 @@ std::string_view mot(Curseur& c) {
 void sauter_ligne(Curseur& c) {
     const std::size_t n = c.t.find('\n', c.pos);
     c.pos = n == std::string_view::npos ? c.t.size() : n + 1;
-}
-
-// A piece of the file as it may safely be shown on a terminal: long tokens cut, control
-// bytes replaced, those of ISO-8859-1 (0x80 ... 0x9F, among them the 8-bit escape 0x9B)
-// as well as the ASCII ones. Every piece of the file that a message quotes goes through here.
-std::string propre(std::string_view tok) {
-    std::string s;
-    const std::size_t n = tok.size() > 40 ? 40 : tok.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char b = static_cast<unsigned char>(tok[i]);
-        s += (b < 0x20 || (b >= 0x7F && b <= 0x9F)) ? '?' : tok[i];
-    }
-    return tok.size() > n ? s + "..." : s;
 }
 
 // The token between guillemets, or the end of the file.
@@ -149,10 +138,20 @@ constexpr Genre genres[] = {
     {"hexa\xE8" "dre", " \xE0 20 noeuds"},
     {"prisme", " \xE0 15 noeuds"},
     {"pyramide", " \xE0 13 noeuds"},
+    {"triangle", " \xE0 9 noeuds"},
+    {"triangle", " \xE0 10 noeuds"},
+    {"triangle", " \xE0 12 noeuds"},
+    {"triangle", " \xE0 15 noeuds"},
+    {"triangle", " \xE0 15 noeuds"},
+    {"triangle", " \xE0 21 noeuds"},
 };
 constexpr uint64_t nb_genres = sizeof genres / sizeof genres[0];
 // Element records counted by type, for types 0 ... types_comptes - 1; the others together.
 constexpr uint64_t types_comptes = 32;
+// The surface elements other than the 3-node triangle, and among them the triangles of
+// higher order ("gmsh -order 2" writes type 9).
+constexpr uint64_t surfaces[] = {3, 9, 10, 16, 20, 21, 22, 23, 24, 25};
+bool ordre_eleve(uint64_t t) { return t == 9 || (t >= 20 && t <= 25); }
 
 // "4 segments (type 1)", "1 \xE9l\xE9ment de type 25".
 std::string compte(uint64_t n, uint64_t type) {
@@ -245,7 +244,7 @@ struct Lecteur {
         l.nbnds_lu = true;
         if (nbnds < 0) return refuser("nombre de noeuds n\xE9gatif : " + nombre(nbnds));
         if (nbnds > nbrnds) {
-            l.trop_de_nds = true;
+            l.trop_de_nds = l.capacite = true;
             return refuser(nombre(nbnds) + " noeuds annonc\xE9s, les tables en contiennent au plus " +
                            nombre(nbrnds) + " (nbrnds)");
         }
@@ -302,10 +301,12 @@ struct Lecteur {
                 sauter_ligne(c);
                 continue;
             }
-            if (i > static_cast<uint64_t>(nbrelts))
+            if (i > static_cast<uint64_t>(nbrelts)) {
+                l.capacite = true;
                 return refuser("plus de " + nombre(nbrelts) +
                                " triangles, la table en contient au plus " + nombre(nbrelts) +
                                " (nbrelts)");
+            }
             const auto du = [&](const char* nom) {
                 return [&, nom] { return std::string(nom) + " du triangle " + numero(); };
             };
@@ -320,6 +321,15 @@ struct Lecteur {
         }
         nbelts = static_cast<int64_t>(i - 1);
         if (nbelts == 0) return sans_triangle(par_type, autres);
+        std::size_t termes = 0, n = 0;
+        for (const uint64_t t : surfaces) termes += par_type[t] != 0;
+        for (const uint64_t t : surfaces)
+            if (par_type[t] != 0) {
+                ++n;
+                l.ignores_liste += (n == 1 ? "" : n == termes ? " et " : ", ") +
+                                   compte(par_type[t], t);
+                l.ignores += par_type[t];
+            }
         return true;
     }
 
@@ -328,7 +338,11 @@ struct Lecteur {
     bool sans_triangle(const uint64_t (&par_type)[types_comptes], uint64_t autres) {
         std::string liste;
         std::size_t n = 0, termes = autres != 0;
-        for (uint64_t t = 0; t < types_comptes; ++t) termes += par_type[t] != 0;
+        bool eleve = false;
+        for (uint64_t t = 0; t < types_comptes; ++t) {
+            termes += par_type[t] != 0;
+            eleve = eleve || (par_type[t] != 0 && ordre_eleve(t));
+        }
         const auto ajouter = [&](const std::string& terme) {
             liste += (n == 0 ? "" : n + 1 == termes ? " et " : ", ") + terme;
             ++n;
@@ -342,7 +356,9 @@ struct Lecteur {
                    "triangle \xE0 3 noeuds (type 2), " +
                    (termes == 0 ? std::string("elle est vide") : "seulement " + liste) +
                    "\n  causes probables : des groupes physiques sans surface physique "
-                   "(Physical Surface), ou une surface recombin\xE9" "e en quadrangles "
+                   "(Physical Surface), " +
+                   std::string(eleve ? "un maillage d'ordre 2 ou plus (gmsh -order 2), " : "") +
+                   "ou une surface recombin\xE9" "e en quadrangles "
                    "(Recombine) ; ce programme n'assemble que des triangles \xE0 3 noeuds";
         return false;
     }
@@ -353,6 +369,7 @@ struct Lecteur {
         int64_t b = 0;
         for (int64_t i = 1; i <= nbnds; ++i) b += y[i] == 0;
         if (nbnds + b <= nbrnds) return true;
+        l.capacite = true;
         l.erreur = "Erreur dans maillage.msh : " + nombre(nbnds) + " noeuds dont " + nombre(b) +
                    " sur y = 0 demandent une matrice d'ordre " + nombre(2 * (nbnds + b)) +
                    " (2 x (noeuds + ressorts)), la table en contient au plus " + nombre(ordre) +
@@ -362,6 +379,18 @@ struct Lecteur {
 };
 
 }  // namespace
+
+// The control bytes of ISO-8859-1 (0x80 ... 0x9F, among them the 8-bit escape 0x9B) are
+// replaced as well as the ASCII ones.
+std::string propre(std::string_view tok) {
+    std::string s;
+    const std::size_t n = tok.size() > 40 ? 40 : tok.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char b = static_cast<unsigned char>(tok[i]);
+        s += (b < 0x20 || (b >= 0x7F && b <= 0x9F)) ? '?' : tok[i];
+    }
+    return tok.size() > n ? s + "..." : s;
+}
 
 Lecture lire_msh(std::string_view texte) {
     Lecture l;

@@ -4,10 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "mesh.h"
 #include "model.h"
@@ -24,13 +29,41 @@ const char* genre(mode_t m) {
     return "type inconnu";
 }
 
+// What a missing mesh file most often means: the mesh was saved under another name (Gmsh
+// writes NAME.msh after NAME.geo). The first few .msh files of the folder, sorted.
+std::string absent(const char* nom) {
+    namespace fs = std::filesystem;
+    fs::path dossier = fs::path(nom).parent_path();
+    if (dossier.empty()) dossier = ".";
+    std::vector<std::string> msh;
+    std::error_code err;
+    for (fs::directory_iterator i(dossier, err), fin; !err && i != fin; i.increment(err))
+        if (i->path().extension() == ".msh") msh.push_back(i->path().filename().string());
+    std::sort(msh.begin(), msh.end());
+    const std::string gmsh = "gmsh -2 -format msh1 plaque.geo -o maillage.msh";
+    if (msh.empty())
+        return "\n  aucun fichier .msh dans ce dossier ; Gmsh \xE9" "crit NOM.msh apr\xE8s NOM.geo, "
+               "ou le nom que donne -o : " + gmsh;
+    constexpr std::size_t montres = 5;
+    std::string t;
+    for (std::size_t i = 0; i < msh.size() && i < montres; ++i)
+        t += (i == 0 ? "" : ", ") + propre(msh[i]);
+    if (msh.size() > montres) t += ", ... (" + std::to_string(msh.size()) + " en tout)";
+    return "\n  " + std::string(msh.size() > 1 ? "fichiers .msh de ce dossier : " :
+                                                 "fichier .msh de ce dossier : ") + t +
+           " ; nommez le bon en argument, ou enregistrez le maillage sous maillage.msh (" + gmsh + ")";
+}
+
 // The whole file, which must be a regular one (a link to one will do): a named pipe would
 // keep the run waiting for a writer, a device may never end. It is opened without waiting
 // and looked at before anything is read.
 std::string charger(const char* nom) {
-    const std::string illisible = std::string("Erreur : impossible de lire ") + nom + " : ";
+    const std::string illisible = "Erreur : impossible de lire " + propre(nom) + " : ";
     const int f = open(nom, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (f < 0) arreter(illisible + std::strerror(errno));
+    if (f < 0) {
+        const int err = errno;
+        arreter(illisible + std::strerror(err) + (err == ENOENT ? absent(nom) : ""));
+    }
     const auto rater = [&](const std::string& quoi) {
         close(f);
         arreter(quoi);
@@ -45,7 +78,7 @@ std::string charger(const char* nom) {
     // A mesh within the tables' capacity takes well under a megabyte; the cap also holds
     // for a file that grows while it is read.
     constexpr std::size_t plafond = std::size_t{64} << 20;
-    const std::string trop = std::string("Erreur : ") + nom +
+    const std::string trop = "Erreur : " + propre(nom) +
                              " d\xE9passe 64 Mo, ce n'est pas un maillage que ce programme peut lire";
     if (st.st_size > static_cast<off_t>(plafond)) rater(trop);
     std::string texte;
@@ -62,6 +95,60 @@ std::string charger(const char* nom) {
     }
     close(f);
     return texte;
+}
+
+// What a mesh that the tables of this build refused needs: its nodes, those on y = 0 (each
+// takes a spring, and the matrix has 2 x (nodes + springs) rows), and its triangles, counted
+// as the reader reads them but without storing anything.
+struct Besoin {
+    int64_t noeuds = 0, bords = 0, triangles = 0;
+};
+Besoin besoin(const std::string& t) {
+    Besoin b;
+    std::size_t p = 0;
+    const auto mot = [&] {
+        while (p < t.size() && std::isspace(static_cast<unsigned char>(t[p]))) ++p;
+        const std::size_t d = p;
+        while (p < t.size() && !std::isspace(static_cast<unsigned char>(t[p]))) ++p;
+        return t.substr(d, p - d);
+    };
+    mot();
+    b.noeuds = std::strtoll(mot().c_str(), nullptr, 10);
+    for (int64_t i = 0; i < b.noeuds && p < t.size(); ++i) {
+        mot();
+        mot();
+        const std::string y = mot();
+        mot();
+        char* fin = nullptr;
+        b.bords += std::strtold(y.c_str(), &fin) == 0 && fin != y.c_str();
+    }
+    for (std::string m = mot(); !m.empty() && m != "$ELM"; m = mot()) {
+    }
+    mot();
+    for (std::string n = mot(); !n.empty() && n != "$ENDELM"; n = mot()) {
+        if (mot() == "2") {
+            ++b.triangles;
+            for (int i = 0; i < 6; ++i) mot();
+        } else {
+            p = std::min(t.find('\n', p), t.size());
+        }
+    }
+    return b;
+}
+
+// The refusal's second line: which build setting to raise, and the command that builds a
+// program for this mesh.
+std::string reconstruire(const std::string& texte) {
+    const Besoin b = besoin(texte);
+    const int64_t nds = std::max<int64_t>(nbrnds, b.noeuds + b.bords);
+    const int64_t elts = std::max<int64_t>(nbrelts, b.triangles);
+    const bool a = nds > nbrnds, e = elts > nbrelts;
+    return "\n  ce maillage (" + std::to_string(b.noeuds) + " noeuds dont " +
+           std::to_string(b.bords) + " sur y = 0, " + std::to_string(b.triangles) +
+           " triangles) d\xE9passe les capacit\xE9s de cette construction : augmentez " +
+           (a && e ? "NBRNDS et NBRELTS" : e ? "NBRELTS" : "NBRNDS") +
+           ", par exemple cmake -B build -DNBRNDS=" + std::to_string(nds) + " -DNBRELTS=" +
+           std::to_string(elts) + " && cmake --build build";
 }
 
 // Only the largest coordinates are taken: the plate is taken to start at the origin.
@@ -99,8 +186,9 @@ void ecrire_liste() {
 
 }  // namespace
 
-void charger_maillage() {
-    const Lecture l = lire_msh(charger("maillage.msh"));
+void charger_maillage(const char* nom) {
+    const std::string texte = charger(nom);
+    Lecture l = lire_msh(texte);
     if (l.nbnds_lu)
         std::cout << "\nnombre de nds est                                           " << nbnds
                   << "\n";
@@ -111,12 +199,19 @@ void charger_maillage() {
                   << "       ### Augmentez nbrnds ou r\xE9" "duisez le nbre de nds ###"
                   << "\n"
                   << "\n";
-    if (!l.erreur.empty()) arreter(l.erreur);
+    if (!l.erreur.empty()) {
+        // The reader's refusals name the file that a run reads when none is named.
+        const std::string defaut = "Erreur dans maillage.msh";
+        if (l.erreur.compare(0, defaut.size(), defaut) == 0)
+            l.erreur.replace(0, defaut.size(), "Erreur dans " + propre(nom));
+        arreter(l.erreur + (l.capacite ? reconstruire(texte) : ""));
+    }
+    avertir_lecture(l);
     std::cout << "\nLecture et ecriture des donn\xE9" "es                            TERMIN\xC9" "E\n";
 }
 
-void lire_maillage() {
-    charger_maillage();
+void lire_maillage(const char* nom) {
+    charger_maillage(nom);
     resumer();
     ecrire_liste();
 }

@@ -10,20 +10,29 @@
 struct Lecture {
     bool nbnds_lu = false;     // the node count was read (it is announced even if refused)
     bool trop_de_nds = false;  // the count exceeds nbrnds: the refusal of the console
+    bool capacite = false;     // refused because the tables of this build are too small
     std::string erreur;        // why the text was refused, with file and line; empty if read
+    uint64_t ignores = 0;      // surface elements skipped that are not 3-node triangles,
+    std::string ignores_liste; //   and which: "4 quadrangles (type 3)"
 };
 
 // Fills x, y, nbnds, elt and nbelts from the text of a mesh file. Never prints; stops at
 // the first fault and says where it stood.
 Lecture lire_msh(std::string_view texte);
 
-// The mesh phase: reads "maillage.msh", reports the counts and the plate's extent, writes
-// "maillage.vorn". Ends the run (status 1) on a file that cannot be read or is refused.
-void lire_maillage();
+// A piece of a file, or a file's name, as it may safely be shown on a terminal: long
+// tokens cut, control bytes (ASCII and ISO-8859-1) replaced. Every piece of text from
+// outside that a message quotes goes through here.
+std::string propre(std::string_view tok);
 
-// The first step of lire_maillage on its own: reads "maillage.msh" into the tables and
-// reports its node count, with the same refusals; writes nothing.
-void charger_maillage();
+// The mesh phase: reads the mesh file `nom` ("maillage.msh" unless the command line names
+// another), reports the counts and the plate's extent, writes "maillage.vorn" in the
+// current folder. Ends the run (status 1) on a file that cannot be read or is refused.
+void lire_maillage(const char* nom = "maillage.msh");
+
+// The first step of lire_maillage on its own: reads the mesh file into the tables and
+// reports its node count, with the same refusals and the reading's warnings; writes nothing.
+void charger_maillage(const char* nom = "maillage.msh");
 
 // What a mesh that was read says about itself, found once and shared by the warnings and
 // the drawing. examiner() fills nd_etat (model.h) and returns the rest.
@@ -40,5 +49,8 @@ Examen examiner();
 // no node on y = 0, nodes close to it but not on it, nodes in no triangle. Nothing for a
 // clean mesh.
 void avertir(const Examen& e);
-// The warning that the arguments (argc - 1 of them) are ignored.
-void avertir_arguments(int argc);
+// The warning that `n` arguments are ignored; `maillage` is the mesh file the command line
+// named, or nullptr.
+void avertir_arguments(int n, const char* maillage);
+// The warning of a mesh read whole whose surface elements were not all 3-node triangles.
+void avertir_lecture(const Lecture& l);

@@ -4,6 +4,7 @@
 
 #include "mesh.h"
 #include "model.h"
+#include "sortie.h"
 #include "stiffness.h"
 
 namespace {
@@ -26,5 +27,6 @@ int main() {
     lier_bord();
     verifier_diagonale();
     ecrire_kg_simple();
+    publier();  // maillage.vorn, written by lire_maillage
     return 0;
 }

@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
         "ni kg.vorn.\n",
         {}};
     const char* const maillage = lire_arguments(argc, argv, p);
+    commencer({"maillage.svg"}, maillage);
     // The calculation's report is kgvorn's to print: here it goes nowhere.
     std::streambuf* const console = std::cout.rdbuf(nullptr);
     charger_maillage(maillage);
@@ -29,8 +30,10 @@ int main(int argc, char** argv) {
     avertir(e);
     assembler();
     lier_bord();
+    avertir_non_finis();
     std::cout.rdbuf(console);
     dessiner(e);
+    publier();
     const auto compte = [](uint64_t n, const char* nom) {
         return std::to_string(n) + " " + nom + (n > 1 ? "s" : "");
     };

@@ -19,9 +19,12 @@ int main(int argc, char** argv) {
             {"--mtx", "\xE9" "crit kg.mtx (Matrix Market, pr\xE9" "cision compl\xE8te) au lieu de kg.vorn",
              nullptr},
         }};
-    lire_maillage(lire_arguments(argc, argv, p));
+    const char* const maillage = lire_arguments(argc, argv, p);
+    commencer({"maillage.vorn", "kg.vorn"}, maillage);
+    lire_maillage(maillage);
     avertir(examiner());
     calc_kg();
     verifier_console();
+    publier();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iostream>
+#include <string>
 
 #include "model.h"
 #include "sortie.h"
@@ -41,12 +42,23 @@ void vider_k() {
     }
 }
 
+// The first triangle after whose assembly one of its cells of k is not finite (0: none).
+uint64_t premier_non_fini;
+
+bool finies(const uint64_t (&dl)[6]) {
+    for (uint64_t a : dl)
+        for (uint64_t b : dl)
+            if (!std::isfinite(k[a][b])) return false;
+    return true;
+}
+
 }  // namespace
 
 void assembler() {
     std::cout << "G  = " << reel(G) << "\nH1 = " << reel(H1) << "\nH2 = " << reel(H2);
     std::cout << "\nInitialisation \xE0 0 de la matrice de rigidit\xE9 k";
     vider_k();
+    premier_non_fini = 0;
     std::cout << "             TERMIN\xC9" "E\n\n";
     std::cout << "Remplissage et assemblage  de la mat de rigidit\xE9 k";
 
@@ -145,6 +157,7 @@ void assembler() {
                       << " y13 =" << reel(-y31) << " y23=" << reel(y23);
         }
         elt_signale[i] = signale;
+        if (premier_non_fini == 0 && !finies({ux1, uy1, ux2, uy2, ux3, uy3})) premier_non_fini = i;
     }
 }
 
@@ -179,10 +192,44 @@ void verifier_diagonale() {
     }
 }
 
+void avertir_non_finis() {
+    if (premier_non_fini == 0) return;
+    // Counted and found as kg.vorn lists them: column by column (row j is column j).
+    const uint64_t lignes = 2 * static_cast<uint64_t>(nbnds) + nds_bord;
+    uint64_t n = 0, pi = 0, pj = 0;
+    for (uint64_t j = 1; j <= lignes; ++j) {
+        const LigneK l = ligne_de_k(j);
+        for (std::size_t q = 0; q < l.n; ++q)
+            if (!std::isfinite(l.v[q]) && n++ == 0) {
+                pi = l.c[q];
+                pj = j;
+            }
+    }
+    const uint64_t t = premier_non_fini;
+    const uint64_t n1 = elt[t][1], n2 = elt[t][2], n3 = elt[t][3];
+    std::string cause;
+    if ((elt_signale[t] & (elt_repete | elt_aire_nulle)) != 0) {
+        cause = "sa surface est nulle";
+    } else {
+        long double g = 0;
+        for (uint64_t nd : {n1, n2, n3})
+            for (long double c : {x[nd], y[nd]}) g = std::fabs(c) > g ? std::fabs(c) : g;
+        cause = "des coordonn\xE9" "es de cette grandeur (jusqu'\xE0 " + reel(g) +
+                ") font d\xE9" "border les produits";
+    }
+    std::cout.flush();
+    std::cerr << "Attention : " << n << (n > 1 ? " termes de k ne sont pas finis" : " terme de k n'est pas fini")
+              << " (inf ou nan), le premier k[" << pi << "][" << pj << "]= " << reel(k[pj][pi])
+              << " ; le triangle " << t << " (nds " << n1 << " " << n2 << " " << n3 << ") en donne : "
+              << cause << "\n";
+    std::cerr.flush();
+}
+
 void calc_kg() {
     assembler();
     lier_bord();
     verifier_diagonale();
+    avertir_non_finis();
     ecrire_kg();
 }
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// The stiffness phase: the four steps below, in order.
+// The stiffness phase: the steps below, in order.
 void calc_kg();
 
 // Prints the moduli, clears k and adds the 6 x 6 stiffness of every triangle, reporting
@@ -15,6 +15,10 @@ void assembler();
 void lier_bord();
 // Reports every node degree of freedom whose diagonal entry is zero or negative.
 void verifier_diagonale();
+// The warning on standard error when k holds entries that are not finite (inf or nan): how
+// many, the first one kg.vorn lists, the first triangle that gave one and why (a zero area,
+// or coordinates so large that their products overflow). Nothing when k is finite.
+void avertir_non_finis();
 // Writes k to "kg.vorn", column by column.
 void ecrire_kg();
 

@@ -194,6 +194,11 @@ TEST_P(Gmsh, WrittenMatrixAgreesWithTheConsoleAndThePhysics) {
     commun::ecrire(d / "maillage.msh", t);
     const commun::Resultat r = commun::lancer(d);
     ASSERT_EQ(r.statut, 0) << r.erreur;
+    // Saved with every element, the plate with a hole keeps the centre of its arcs, node 5,
+    // which no triangle names; the other meshes give no warning.
+    EXPECT_EQ(r.erreur, GetParam() == "trou_tout"
+                            ? "Attention : 1 noeud n'appartient \xE0 aucun triangle : 5\n"
+                            : "");
 
     const Compte c = compter(t);
     const std::string& console = r.console;

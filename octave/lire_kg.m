@@ -102,16 +102,19 @@ function [K, P] = lire_vorn (fid, chemin, morceau)
   nombres = cell (0, 1);                # their values
   hors = {};                            # the first value beyond the double range: line, text
   t0 = 0;                               # lines before b
-  lacher = onCleanup (@() conforme ([], 0, [], []));   # the blocks' texts kept meanwhile
+  lacher = onCleanup (@() conforme ([], 0, [], [], []));   # the blocks' texts kept meanwhile
+  nl = strfind (b', "\n")(:);          # the line ends in b
   while (true)
     # The whole blocks that b holds: up to its last empty line.
-    nl = strfind (b', "\n")(:);
     e = derniere_vide (nl, N1);
     if (! isempty (e) || numel (nl) >= N1)
       if (isempty (e) || mod (e, N1))
         e = numel (nl);                 # not whole blocks: a fault, said line by line
       endif
-      [ok, q, x, h] = piece (b, nl(1:e), t0, N, di);
+      [ok, q, x, h] = piece (b, nl(1:e), t0, N, di, false);
+      if (! ok)
+        [ok, q, x, h] = piece (b, nl(1:e), t0, N, di, true);
+      endif
       if (! ok)
         # A piece that differs from the layout: its first fault.
         en_detail (chemin, b, nl(1:e), t0, N);
@@ -124,16 +127,17 @@ function [K, P] = lire_vorn (fid, chemin, morceau)
       nombres{end+1} = x;
       t0 += e;
       b = b(nl(e) + 1:end);
+      nl = nl(e + 1:end) - nl(e);
     endif
     if (fini)
       break;
     endif
     plus = fread (fid, morceau, "*char");
     fini = numel (plus) < morceau;
+    nl = [nl; strfind(plus', "\n")(:) + numel(b)];
     b = [b; plus];
   endwhile
   # What is left after the last empty line: lines of a block cut short, or of a line.
-  nl = strfind (b', "\n")(:);
   if (! isempty (nl))
     en_detail (chemin, b, nl, t0, N);
   endif
@@ -206,8 +210,11 @@ endfunction
 ## The lines of b that end at bytes nl (whole column blocks, the first of which is line
 ## t0 + 1 of the file), checked at once. ok is false when the piece is not as the layout
 ## has it; else q holds the file lines of its values within the order, x the values, h
-## the first of them beyond the double range as {line, text} (or {}).
-function [ok, q, x, h] = piece (b, nl, t0, N, di)
+## the first of them beyond the double range as {line, text} (or {}). Unless exact, the
+## lines whose next to last byte is a space are taken as zero lines: a value of one
+## character is then seen as a difference from the zero text, and the piece is to be
+## looked at again exactly.
+function [ok, q, x, h] = piece (b, nl, t0, N, di, exact)
   N1 = N + 1;
   e = numel (nl);
   ok = false;
@@ -220,7 +227,11 @@ function [ok, q, x, h] = piece (b, nl, t0, N, di)
   # the others are the empty lines that end the blocks, exactly, and the values, which
   # start after the row's text "k[i][j]= ".
   fin = nl(end);
-  v = find (b(nl - 1) != 48 | b(nl - 2) != 32);
+  if (exact)
+    v = find (b(nl - 1) != 48 | b(nl - 2) != 32);
+  else
+    v = find (b(nl - 2) != 32);
+  endif
   debut = ones (size (v));
   debut(v > 1) = nl(v(v > 1) - 1) + 1;
   vide = debut == nl(v);
@@ -277,7 +288,7 @@ function [ok, q, x, h] = piece (b, nl, t0, N, di)
     z = vertcat (morceaux{:});
     clear morceaux;
   endif
-  if (! conforme (z, N, cj, gj))
+  if (! conforme (z, N, colonnes, cj, gj))
     return;
   endif
   q = t0 + v(! dehors);
@@ -295,16 +306,23 @@ function i = plages (s, e)
   i = repelem (s(:) - [0; cumsum(n(1:end-1))] - 1, n)(:) + (1:sum (n))';
 endfunction
 
-## Whether z is the text of column blocks when every value is "0": blocks whose column
-## numbers have cj digits, gj (by block, as characters). The texts of a row of blocks are
-## kept from call to call for the same order N, and only the digits that differ from
-## those held are rewritten.
-function oui = conforme (z, N, cj, gj)
+## Whether z is the text of column blocks when every value is "0": the blocks of columns
+## colonnes, whose numbers have cj digits, gj (by block, as characters). The texts are kept
+## from call to call for the same order N and digit count, in W = 100 places (10 for one
+## digit): column j in place mod (j, W) + 1, whose last two digits never change; only the
+## higher digits that differ from those held are rewritten.
+function oui = conforme (z, N, colonnes, cj, gj)
   persistent ordre = 0;
-  persistent G = {};
-  if (ordre != N)                       # (N = 0: what is kept is let go)
+  persistent d0 = 0;                    # the digit count of the texts held
+  persistent W = 0;
+  persistent place = [];
+  persistent E = '';                    # one text a column, W columns
+  persistent tenus = [];                # the higher digits E holds, by place
+  if (ordre != N || N == 0)             # (N = 0: what is kept is let go)
     ordre = N;
-    G = {};
+    d0 = W = 0;
+    place = tenus = [];
+    E = '';
   endif
   if (N == 0)
     return;
@@ -313,31 +331,41 @@ function oui = conforme (z, N, cj, gj)
   o = 0;
   for d = unique (cj)'
     blocs = find (cj == d);
-    nb = numel (blocs);
-    if (numel (G) < d || isempty (G{d}))
-      G(1:d - 1) = {[]};                # the columns of fewer digits are behind
-      G{d} = gabarit (N, d);
-    endif
-    lb = numel (G{d}.texte);
-    n = lb * nb;
-    if (numel (z) < o + n)
-      return;
-    endif
-    if (columns (G{d}.E) < nb)
-      G{d}.E = repmat (G{d}.texte, 1, nb);
-      G{d}.tenus = repmat (uint8 ("0"), nb, d);
-    endif
-    for m = 1:d
-      autre = find (G{d}.tenus(1:nb, m) != gj(blocs, m));
-      if (! isempty (autre))
-        G{d}.E(G{d}.place(m, :), autre) = char (repmat (gj(blocs(autre), m)', N, 1));
-        G{d}.tenus(autre, m) = gj(blocs(autre), m);
+    if (d != d0)
+      [texte, place] = gabarit (N, d);
+      W = min (100, 10 ^ d);
+      E = repmat (texte, 1, W);
+      clear texte;
+      u = 0:W - 1;
+      E(place(d, :), :) = char (48 + mod (u, 10))(ones (N, 1), :);
+      if (d > 1)
+        E(place(d - 1, :), :) = char (48 + floor (u / 10))(ones (N, 1), :);
       endif
-    endfor
-    if (! strcmp (z(o + 1:o + n), G{d}.E(1:n)(:)))
-      return;
+      tenus = repmat (uint8 ("0"), W, max (d - 2, 0));
+      d0 = d;
     endif
-    o += n;
+    lb = rows (E);
+    k = 1;
+    nb = numel (blocs);
+    while (k <= nb)
+      s = mod (colonnes(blocs(k)), W) + 1;
+      r = min (W - s + 1, nb - k + 1);  # blocks k ... k + r - 1 in places s ... s + r - 1
+      ici = blocs(k:k + r - 1);
+      for m = 1:d - 2
+        voulu = gj(ici, m);
+        autre = find (tenus(s:s + r - 1, m) != voulu);
+        if (! isempty (autre))
+          E(place(m, :), s - 1 + autre) = char (voulu(autre)')(ones (N, 1), :);
+          tenus(s - 1 + autre, m) = voulu(autre);
+        endif
+      endfor
+      n = lb * r;
+      if (numel (z) < o + n || ! strcmp (z(o + 1:o + n), E(:, s:s + r - 1)(:)))
+        return;
+      endif
+      o += n;
+      k += r;
+    endwhile
   endfor
   oui = o == numel (z);
 endfunction
@@ -345,13 +373,11 @@ endfunction
 ## The text of a column block of N rows when every value is "0", for column numbers of d
 ## digits (written "0"), as a char column; place(m, i) is where the m-th digit of j lies
 ## in row i.
-function g = gabarit (N, d)
+function [t, place] = gabarit (N, d)
   t = [sprintf(["k[%d][" repmat("#", 1, d) "]= 0\n"], 1:N) "\n"];
-  g.place = reshape (find (t == "#"), d, N);
+  place = reshape (find (t == "#"), d, N);
   t(t == "#") = "0";
-  g.texte = t';
-  g.E = char (zeros (numel (t), 0));
-  g.tenus = zeros (0, d, "uint8");
+  t = t';
 endfunction
 
 ## Lines of b that end at bytes nl, the first of which is line t0 + 1: the first that is

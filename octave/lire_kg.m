@@ -11,7 +11,8 @@
 ## empty line (n nodes, b springs). Every byte is checked against that layout; only
 ## the lines whose value is not "0" are parsed. A value may also be a zero in any
 ## decimal form ("0e+00", "-0.0", "+0", "0E-5"). The file is read morceau bytes at a
-## time (2 MiB by default): the memory it takes is some ten times that, not the file's.
+## time (2 MiB by default): the memory it takes is some ten times that, and the zero
+## text of 100 column blocks (some 2 kB a row), not the file's.
 ##
 ## kg.mtx is in the Matrix Market coordinate format: "%%MatrixMarket matrix coordinate
 ## real symmetric", comment lines, the line "N N NNZ", then NNZ lines "i j value" of the
@@ -355,7 +356,12 @@ function oui = conforme (z, N, colonnes, cj, gj)
         voulu = gj(ici, m);
         autre = find (tenus(s:s + r - 1, m) != voulu);
         if (! isempty (autre))
-          E(place(m, :), s - 1 + autre) = char (voulu(autre)')(ones (N, 1), :);
+          w = voulu(autre);
+          if (all (w == w(1)))            # as a rule, one digit for all
+            E(place(m, :), s - 1 + autre) = char (w(1));
+          else
+            E(place(m, :), s - 1 + autre) = char (w')(ones (N, 1), :);
+          endif
           tenus(s - 1 + autre, m) = voulu(autre);
         endif
       endfor

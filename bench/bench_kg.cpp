@@ -15,14 +15,15 @@
 
 namespace {
 
-// Assembles a mesh with the console silenced.
+// The run's report and warnings go nowhere.
+std::ostream rien(nullptr);
+Calcul calcul{rien, rien};
+
+// Reads, examines and assembles a mesh, as the programs do.
 void preparer(const std::string& maillage) {
-    std::ostringstream nul;
-    std::streambuf* ancien = std::cout.rdbuf(nul.rdbuf());
     lire_msh(maillage);
-    assembler();
-    lier_bord();
-    std::cout.rdbuf(ancien);
+    examiner(calcul);
+    construire_k(calcul);
 }
 
 void BM_ecrire_kg(benchmark::State& state, const std::string& maillage) {
@@ -40,13 +41,7 @@ BENCHMARK_CAPTURE(BM_ecrire_kg, plaque, maillage_plaque())->Unit(benchmark::kMil
 
 void BM_assembler(benchmark::State& state, const std::string& maillage) {
     preparer(maillage);
-    std::ostringstream nul;
-    std::streambuf* ancien = std::cout.rdbuf(nul.rdbuf());
-    for (auto _ : state) {
-        assembler();
-        nul.str("");
-    }
-    std::cout.rdbuf(ancien);
+    for (auto _ : state) assembler(calcul);
     state.counters["triangles/s"] = benchmark::Counter(
         static_cast<double>(nbelts) * static_cast<double>(state.iterations()),
         benchmark::Counter::kIsRate);

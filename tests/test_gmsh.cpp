@@ -58,14 +58,17 @@ Compte compter(const std::string& texte) {
     return c;
 }
 
-// Reads the mesh into the tables and assembles it, the console silenced.
+// Reads the mesh into the tables, examines it and assembles it (with its springs, or
+// without), the report and the warnings going nowhere.
 void assembler_en_silence(const std::string& texte, bool ressorts) {
-    std::ostringstream nul;
-    std::streambuf* ancien = std::cout.rdbuf(nul.rdbuf());
+    std::ostream rien(nullptr);
+    Calcul c{rien, rien};
     const Lecture l = lire_msh(texte);
-    assembler();
-    if (ressorts) lier_bord();
-    std::cout.rdbuf(ancien);
+    examiner(c);
+    if (ressorts)
+        construire_k(c);
+    else
+        assembler(c);
     ASSERT_EQ(l.erreur, "");
 }
 

@@ -21,22 +21,20 @@ int main(int argc, char** argv) {
         "calcul de kgvorn y signale et la forme de la matrice k ; n'\xE9" "crit ni maillage.vorn\n"
         "ni kg.vorn.\n",
         {}};
-    const char* const maillage = lire_arguments(argc, argv, p);
     // The calculation's report is kgvorn's to print: here it goes nowhere.
-    std::streambuf* const console = std::cout.rdbuf(nullptr);
-    charger_maillage(maillage);
-    const Examen e = examiner();
-    avertir(e);
-    assembler();
-    lier_bord();
-    std::cout.rdbuf(console);
-    dessiner(e);
+    std::ostream rien(nullptr);
+    Calcul c{rien, std::cerr, lire_arguments(argc, argv, p)};
+    charger_maillage(c);
+    examiner(c);
+    avertir(c);
+    construire_k(c);
+    dessiner(c);
     const auto compte = [](uint64_t n, const char* nom) {
         return std::to_string(n) + " " + nom + (n > 1 ? "s" : "");
     };
     std::cout << "maillage.svg \xE9" "crit : " << compte(nbnds, "noeud") << ", "
               << compte(nbelts, "triangle") << ", " << compte(nds_bord, "ressort")
-              << ", matrice k d'ordre " << 2 * nbnds + nds_bord << "\n";
+              << ", matrice k d'ordre " << ordre_k() << "\n";
     verifier_console();
     return 0;
 }

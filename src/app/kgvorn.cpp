@@ -1,6 +1,8 @@
 // Plane-stress stiffness of a plate meshed with 3-node triangles. Reads "maillage.msh" (or
 // the mesh file named on the command line); writes "maillage.vorn" and "kg.vorn" in the
 // current folder and reports in French. -h gives the usage.
+#include <iostream>
+
 #include "arguments.h"
 #include "mesh.h"
 #include "sortie.h"
@@ -19,9 +21,11 @@ int main(int argc, char** argv) {
             {"--mtx", "\xE9" "crit kg.mtx (Matrix Market, pr\xE9" "cision compl\xE8te) au lieu de kg.vorn",
              nullptr},
         }};
-    lire_maillage(lire_arguments(argc, argv, p));
-    avertir(examiner());
-    calc_kg();
+    Calcul c{std::cout, std::cerr, lire_arguments(argc, argv, p)};
+    lire_maillage(c);
+    examiner(c);
+    avertir(c);
+    calc_kg(c);
     verifier_console();
     return 0;
 }

@@ -117,8 +117,8 @@ const char* const classe_cellule[] = {"", "terme", "terme_ressort", "terme_non_f
 
 Motif remplir() {
     Motif m{};
-    const int64_t n2 = 2 * nbnds;
-    m.ordre_k = n2 + static_cast<int64_t>(nds_bord);
+    const int64_t n2 = static_cast<int64_t>(ddl_noeuds());
+    m.ordre_k = static_cast<int64_t>(ordre_k());
     m.par_case = (m.ordre_k + cases_max - 1) / cases_max;
     if (m.par_case == 0) m.par_case = 1;
     m.cases = static_cast<int>((m.ordre_k + m.par_case - 1) / m.par_case);
@@ -315,7 +315,7 @@ void dessiner_matrice(const Page& g, const Motif& mt) {
     mettre("<g id=\"matrice\" transform=\"translate(" + nb(g.XM) + " " + nb(g.YM) + ") scale(" +
            facteur(unite) + ")\" shape-rendering=\"crispEdges\">\n");
     if (nds_bord > 0) {
-        const int64_t d = 2 * nbnds / mt.par_case, n = mt.cases - d;
+        const int64_t d = static_cast<int64_t>(ddl_noeuds()) / mt.par_case, n = mt.cases - d;
         mettre("<rect class=\"bande_ressort\" x=\"0\" y=\"" + std::to_string(d) + "\" width=\"" +
                std::to_string(mt.cases) + "\" height=\"" + std::to_string(n) + "\"/>\n");
         mettre("<rect class=\"bande_ressort\" x=\"" + std::to_string(d) + "\" y=\"0\" width=\"" +
@@ -344,7 +344,7 @@ void graduer(const Page& g, const Motif& mt) {
     const double par_ligne = unite / static_cast<double>(mt.par_case);
     const int64_t pas = pas_graduation(nbnds);
     for (int64_t i = pas; i <= nbnds; i += pas) {
-        const double q = static_cast<double>(2 * i - 1) * par_ligne;
+        const double q = static_cast<double>(ddl_x(static_cast<uint64_t>(i))) * par_ligne;
         const std::string n = std::to_string(i);
         mettre("<path class=\"graduation\" d=\"M" + nb(g.XM + q) + " " + nb(g.YM - 4) + "v4M" +
                nb(g.XM - 4) + " " + nb(g.YM + q) + "h4\"/>\n");
@@ -419,7 +419,8 @@ void legender(const Page& g, const Examen& e, const Motif& mt) {
 
 }  // namespace
 
-void dessiner(const Examen& e) {
+void dessiner(const Calcul& c) {
+    const Examen& e = c.examen;
     const Page g = mettre_en_page(e);
     const Motif mt = remplir();
     ouvrir(s, "maillage.svg");

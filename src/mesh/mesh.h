@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "model.h"
+
 // What reading a mesh text came to.
 struct Lecture {
     bool nbnds_lu = false;     // the node count was read (it is announced even if refused)
@@ -25,32 +27,26 @@ Lecture lire_msh(std::string_view texte);
 // outside that a message quotes goes through here.
 std::string propre(std::string_view tok);
 
-// The mesh phase: reads the mesh file `nom` ("maillage.msh" unless the command line names
-// another), reports the counts and the plate's extent, writes "maillage.vorn" in the
-// current folder. Ends the run (status 1) on a file that cannot be read or is refused.
-void lire_maillage(const char* nom = "maillage.msh");
+// The mesh phase: reads the mesh file c.maillage ("maillage.msh" unless the command line
+// names another), reports the counts and the plate's extent into c.rapport, writes
+// "maillage.vorn" in the current folder. Ends the run (status 1) on a file that cannot be
+// read or is refused.
+void lire_maillage(Calcul& c);
 
 // The first step of lire_maillage on its own: reads the mesh file into the tables and
 // reports its node count, with the same refusals and the reading's warnings; writes nothing.
-void charger_maillage(const char* nom = "maillage.msh");
+void charger_maillage(Calcul& c);
 
-// What a mesh that was read says about itself, found once and shared by the warnings and
-// the drawing. examiner() fills nd_etat (model.h) and returns the rest.
-struct Examen {
-    long double bx, hx, by, hy;  // smallest and largest x and y of the nodes
-    long double proche;          // 1e-9 x the larger of hx - bx and hy - by
-    int64_t seuls;               // nodes in no triangle
-    int64_t proches;             // nodes with 0 < |y| <= proche
-    int64_t bords;               // nodes with y = 0
-};
-Examen examiner();
+// The examination of a mesh that was read: fills nd_etat (model.h), the marks that the
+// springs and the drawing read, and c.examen.
+void examiner(Calcul& c);
 
-// Warnings on standard error, one line each, that leave the run and its status alone:
-// no node on y = 0, nodes close to it but not on it, nodes in no triangle. Nothing for a
-// clean mesh.
-void avertir(const Examen& e);
-// The warning that `n` arguments are ignored; `maillage` is the mesh file the command line
-// named, or nullptr.
+// Warnings into c.avis, one line each, that leave the run and its status alone: no node on
+// y = 0, nodes close to it but not on it, nodes in no triangle. Nothing for a clean mesh.
+void avertir(const Calcul& c);
+// The warning on standard error that `n` arguments are ignored; `maillage` is the mesh
+// file the command line named, or nullptr.
 void avertir_arguments(int n, const char* maillage);
-// The warning of a mesh read whole whose surface elements were not all 3-node triangles.
-void avertir_lecture(const Lecture& l);
+// The warning into c.avis of a mesh read whole whose surface elements were not all 3-node
+// triangles.
+void avertir_lecture(const Calcul& c, const Lecture& l);

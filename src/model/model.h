@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <limits>
 
 static_assert(std::numeric_limits<long double>::digits == 64 &&
@@ -44,6 +45,17 @@ constexpr uint8_t nd_proche = 2;         // 0 < |y| <= 1e-9 x the plate's extent
 constexpr uint8_t nd_bord = 4;           // y = 0: the node receives a support spring
 extern uint8_t nd_etat[nbrnds + 1];      // the marks above, by node number
 
+// The rule of the supports and the numbering of the degrees of freedom, for every part of
+// the program that needs them. A node whose y is exactly 0 (+0 or -0) gets a support
+// spring; the examination marks it nd_bord, and the steps after it read that mark. Node n
+// has the degrees of freedom 2n - 1 (x) and 2n (y); the s-th node on y = 0, in increasing
+// node number, ties its 2n to the spring's own degree of freedom 2 nbnds + s. k has
+// 2 nbnds + springs rows, and kg.vorn 2 (nbnds + springs) columns.
+inline bool sur_bord(long double yn) { return yn == 0; }
+constexpr uint64_t ddl_x(uint64_t n) { return 2 * n - 1; }
+constexpr uint64_t ddl_y(uint64_t n) { return 2 * n; }
+inline uint64_t ddl_ressort(uint64_t s) { return 2 * static_cast<uint64_t>(nbnds) + s; }
+
 // Written by the stiffness phase.
 // The global stiffness matrix k[r][c], r and c in 1 ... ordre, symmetric. Its rows are
 // padded so that every diagonal entry k[r][r] stands in the middle of a memory page: the
@@ -67,3 +79,28 @@ constexpr uint8_t elt_diagonale = 4;          // after it, one of its diagonals 
 extern uint8_t elt_signale[nbrelts + 1];      // what the assembly reported, by triangle
 
 static_assert((ligne_k + 1) * sizeof(long double) % 4096 == 0, "diagonals one page apart");
+
+inline uint64_t ddl_noeuds() { return ddl_y(static_cast<uint64_t>(nbnds)); }  // 1 ... 2 nbnds
+inline uint64_t ordre_k() { return ddl_ressort(nds_bord); }  // rows of k, springs included
+inline uint64_t colonnes_kg() { return 2 * (static_cast<uint64_t>(nbnds) + nds_bord); }
+
+// What a mesh that was read says about itself, found once by the examination (examiner,
+// mesh.h) and shared by the warnings and the drawing.
+struct Examen {
+    long double bx, hx, by, hy;  // smallest and largest x and y of the nodes
+    long double proche;          // 1e-9 x the larger of hx - bx and hy - by
+    int64_t seuls;               // nodes in no triangle
+    int64_t proches;             // nodes with 0 < |y| <= proche
+    int64_t bords;               // nodes with y = 0
+};
+
+// One run, handed from step to step: where its report and its warnings go, the mesh file it
+// reads, and what the examination found. The tables above hold the mesh and k themselves.
+// The console report goes to standard output in kgvorn, nowhere in kgvorn-dessin (a stream
+// without a buffer), into a string in the tests; the warnings go to standard error.
+struct Calcul {
+    std::ostream& rapport;
+    std::ostream& avis;
+    const char* maillage = "maillage.msh";
+    Examen examen{};
+};

@@ -2,7 +2,8 @@
 // support springs on y = 0; the check of the diagonal.
 #include <cmath>
 #include <cstdint>
-#include <iostream>
+#include <ostream>
+#include <string>
 
 #include "model.h"
 #include "sortie.h"
@@ -43,12 +44,13 @@ void vider_k() {
 
 }  // namespace
 
-void assembler() {
-    std::cout << "G  = " << reel(G) << "\nH1 = " << reel(H1) << "\nH2 = " << reel(H2);
-    std::cout << "\nInitialisation \xE0 0 de la matrice de rigidit\xE9 k";
+void assembler(Calcul& c) {
+    std::ostream& rapport = c.rapport;
+    rapport << "G  = " << reel(G) << "\nH1 = " << reel(H1) << "\nH2 = " << reel(H2);
+    rapport << "\nInitialisation \xE0 0 de la matrice de rigidit\xE9 k";
     vider_k();
-    std::cout << "             TERMIN\xC9" "E\n\n";
-    std::cout << "Remplissage et assemblage  de la mat de rigidit\xE9 k";
+    rapport << "             TERMIN\xC9" "E\n\n";
+    rapport << "Remplissage et assemblage  de la mat de rigidit\xE9 k";
 
     for (uint64_t i = 1; i <= static_cast<uint64_t>(nbelts); ++i) {
         const uint64_t n1 = elt[i][1], n2 = elt[i][2], n3 = elt[i][3];
@@ -66,11 +68,11 @@ void assembler() {
         if (n1 == n2 || n1 == n3 || n2 == n3) {
             signale = elt_repete;
             if (n1 == n2)
-                std::cout << "ERREUR !!! l'elt " << i << " le nd " << n1 << " est " << n2;
+                rapport << "ERREUR !!! l'elt " << i << " le nd " << n1 << " est " << n2;
             else if (n1 == n3)
-                std::cout << "ERREUR !!! l'elt " << i << " le nd " << n1 << " est " << n3;
+                rapport << "ERREUR !!! l'elt " << i << " le nd " << n1 << " est " << n3;
             else
-                std::cout << "ERREUR !!! l'elt " << i << " le nd " << n2 << " est " << n3;
+                rapport << "ERREUR !!! l'elt " << i << " le nd " << n2 << " est " << n3;
         }
 
         // The doubled area is rounded to double before halving: A carries at most 53
@@ -79,17 +81,17 @@ void assembler() {
         const long double A = std::fabs(static_cast<long double>(D)) * 0.5;
         if (A == 0) {
             signale |= elt_aire_nulle;
-            std::cout << "Probl\xE8me : la surface  A=0 pour l'\xE9l\xE9ment " << i
+            rapport << "Probl\xE8me : la surface  A=0 pour l'\xE9l\xE9ment " << i
                       << " d\xE9" "fini par les nds " << n1 << " " << n2 << " " << n3 << "\n";
         }
 
-        const uint64_t ux1 = 2 * n1 - 1, uy1 = 2 * n1;
-        const uint64_t ux2 = 2 * n2 - 1, uy2 = 2 * n2;
-        const uint64_t ux3 = 2 * n3 - 1, uy3 = 2 * n3;
+        const uint64_t ux1 = ddl_x(n1), uy1 = ddl_y(n1);
+        const uint64_t ux2 = ddl_x(n2), uy2 = ddl_y(n2);
+        const uint64_t ux3 = ddl_x(n3), uy3 = ddl_y(n3);
         const long double d = A * 4;
 
-        const uint64_t bas = 2 * (n1 < n2 ? (n1 < n3 ? n1 : n3) : (n2 < n3 ? n2 : n3)) - 1;
-        const uint64_t haut = 2 * (n1 > n2 ? (n1 > n3 ? n1 : n3) : (n2 > n3 ? n2 : n3));
+        const uint64_t bas = ddl_x(n1 < n2 ? (n1 < n3 ? n1 : n3) : (n2 < n3 ? n2 : n3));
+        const uint64_t haut = ddl_y(n1 > n2 ? (n1 > n3 ? n1 : n3) : (n2 > n3 ? n2 : n3));
         for (uint64_t r : {ux1, uy1, ux2, uy2, ux3, uy3}) marquer(r, bas, haut);
 
         // The upper triangle, in local order, of A B^T M B; products left to right.
@@ -139,7 +141,7 @@ void assembler() {
         const long double e4 = k[uy2][uy2], e5 = k[ux3][ux3], e6 = k[uy3][uy3];
         if (e1 <= 0 || e2 <= 0 || e3 <= 0 || e4 <= 0 || e5 <= 0 || e6 <= 0) {
             signale |= elt_diagonale;
-            std::cout << "\nk[i][i] = 0 pour l'elt " << i << " compos\xE9 par les nds " << n1 << " "
+            rapport << "\nk[i][i] = 0 pour l'elt " << i << " compos\xE9 par les nds " << n1 << " "
                       << n2 << " " << n3 << "\n x12 =" << reel(-x21) << " x13 =" << reel(x13)
                       << " x23 =" << reel(-x32) << "\n y12 =" << reel(y12)
                       << " y13 =" << reel(-y31) << " y23=" << reel(y23);
@@ -148,13 +150,17 @@ void assembler() {
     }
 }
 
-void lier_bord() {
+void lier_bord(Calcul& c) {
     const uint64_t n = static_cast<uint64_t>(nbnds);
     uint64_t j = n;
     for (uint64_t i = 1; i <= n; ++i) {
-        if (y[i] != 0) continue;
+        if ((nd_etat[i] & nd_bord) == 0) continue;
         ++j;
-        const uint64_t s = j + n, d = 2 * i;
+        // The reader refuses a mesh whose nodes and springs do not fit the table.
+        if (j > static_cast<uint64_t>(nbrnds))
+            arreter("Erreur : les ressorts des noeuds de y = 0 d\xE9passent la table de k (" +
+                    std::to_string(ordre) + " lignes)");
+        const uint64_t s = ddl_ressort(j - n), d = ddl_y(i);
         // The coupling (s, d) lies far from both bands: it is kept apart from them.
         marquer(s, s, s);
         marquer(d, d, d);
@@ -166,23 +172,27 @@ void lier_bord() {
         k[d][d] = k[d][d] + Kr;
     }
     nds_bord = j - n;
-    std::cout << "         TERMIN\xC9" "E\n";
-    std::cout << "nbre de nds du bord = " << nds_bord << "\n\n";
+    c.rapport << "         TERMIN\xC9" "E\n";
+    c.rapport << "nbre de nds du bord = " << nds_bord << "\n\n";
 }
 
-void verifier_diagonale() {
-    for (uint64_t i = 1; i <= 2 * static_cast<uint64_t>(nbnds); ++i) {
+void verifier_diagonale(Calcul& c) {
+    for (uint64_t i = 1; i <= ddl_noeuds(); ++i) {
         if (k[i][i] < 0)
-            std::cout << "erreur k[" << i << "][" << i << "] < 0\n";
+            c.rapport << "erreur k[" << i << "][" << i << "] < 0\n";
         else if (k[i][i] == 0)
-            std::cout << "erreur k[" << i << "][" << i << "] = 0\n";
+            c.rapport << "erreur k[" << i << "][" << i << "] = 0\n";
     }
 }
 
-void calc_kg() {
-    assembler();
-    lier_bord();
-    verifier_diagonale();
+void construire_k(Calcul& c) {
+    assembler(c);
+    lier_bord(c);
+}
+
+void calc_kg(Calcul& c) {
+    construire_k(c);
+    verifier_diagonale(c);
     ecrire_kg();
 }
 

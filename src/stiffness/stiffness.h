@@ -5,16 +5,23 @@
 #include <cstddef>
 #include <cstdint>
 
-// The stiffness phase: the four steps below, in order.
-void calc_kg();
+#include "model.h"
+
+// The stiffness phase, reporting into c.rapport: k built, its diagonal checked, kg.vorn
+// written.
+void calc_kg(Calcul& c);
+// k built from a mesh that was read and examined (mesh.h): assembler, then lier_bord. The
+// first part of calc_kg, and all of it that kgvorn-dessin, the bench and the tests take.
+void construire_k(Calcul& c);
 
 // Prints the moduli, clears k and adds the 6 x 6 stiffness of every triangle, reporting
 // repeated nodes, zero areas and non-positive diagonals without stopping.
-void assembler();
-// Gives every node with y exactly 0 a spring on a degree of freedom of its own; sets nds_bord.
-void lier_bord();
+void assembler(Calcul& c);
+// Gives every node that the examination marked nd_bord (model.h) a spring on a degree of
+// freedom of its own; sets nds_bord.
+void lier_bord(Calcul& c);
 // Reports every node degree of freedom whose diagonal entry is zero or negative.
-void verifier_diagonale();
+void verifier_diagonale(Calcul& c);
 // Writes k to "kg.vorn", column by column.
 void ecrire_kg();
 

@@ -80,7 +80,7 @@ for m in pleine plaque; do
   somme=$(md5sum < kg.vorn)
   : > simple.txt
   for ((r = 1; r <= (rep < 3 ? rep : 3); r++)); do
-    mesure "$top/build/tests/support/kgvorn_simple" >> simple.txt
+    mesure "$top/build/bench/kgvorn_simple" >> simple.txt
   done
   [ "$(md5sum < kg.vorn)" = "$somme" ] || { echo "$m: the plain writer wrote other bytes" >&2; exit 1; }
   rss=$(memoire "$top/build/kgvorn")

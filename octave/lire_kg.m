@@ -103,7 +103,9 @@ function [K, P] = lire_kg (chemin)
   # A finite value beyond the double range, or a tiny one that rounds to zero, cannot
   # be held as printed: say so rather than store inf or 0.
   # (str2double reads a value beyond the double range as NaN.)
-  tel = ismember (regexprep (textes, '^-', ''), {"inf", "nan", "0"});
+  # (A zero may be written 0e+00: its digits are all zero.)
+  tel = ismember (regexprep (textes, '^-', ''), {"inf", "nan"}) | ...
+        ! cellfun ("isempty", regexp (textes, '^-?0(e[+-][0-9]+)?$', "once"));
   perdu = find (! tel & (isnan (x) | isinf (x) | x == 0), 1);
   if (! isempty (perdu))
     refuser (chemin, lignes(perdu), sprintf ("value %s lies beyond the range of double",

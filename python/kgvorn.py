@@ -209,8 +209,8 @@ class _Kg:
         # A finite value beyond the range of dtype, or a tiny one that rounds to zero,
         # cannot be held as printed: say so rather than store inf or 0.
         for q in np.flatnonzero(np.isinf(v) | (v == 0)).tolist():
-            texte = self.valeurs[q]
-            if texte.lstrip(b"-") not in (b"inf", b"0"):
+            texte = self.valeurs[q].lstrip(b"+-")
+            if texte != b"inf" and texte.upper().split(b"E")[0].strip(b"0.") != b"":
                 self.refuser(int(lignes[q]), "value %s lies beyond the range of %s; read the "
                              "file with dtype=numpy.longdouble"
                              % (_montrer(texte), np.dtype(dtype).name))
@@ -422,6 +422,8 @@ def lire_msh(chemin):
         A mesh the program refuses: a token that is not the number expected, a node
         numbered outside 1 ... n or twice, a triangle corner outside 1 ... n, no triangle,
         a missing ``$ENDELM``, a Gmsh 2 or 4 file. The message names the line (1-based).
+        A text in UTF-16 or UTF-32, or whose lines end in a carriage return alone, is
+        refused with that cause and no line.
     OSError
         The file cannot be read.
 
@@ -441,7 +443,27 @@ def lire_msh(chemin):
         return _lire_msh(_Msh(str(chemin), texte))
 
 
+def _codage(t):
+    """Why the program cannot read the text line by line (UTF-16, UTF-32, CR-only line
+    ends), or None."""
+    q = [t[i:i + 1] for i in range(4)]
+    nul = [b == b"\0" for b in q]
+    pris = [b not in (b"", b"\0") for b in q]
+    if (t[:4] in (b"\xff\xfe\0\0", b"\0\0\xfe\xff") or (pris[0] and nul[1] and nul[2] and nul[3])
+            or (nul[0] and nul[1] and nul[2] and pris[3])):
+        return "the file is written in UTF-32; kgvorn reads an ASCII text"
+    if (t[:2] in (b"\xff\xfe", b"\xfe\xff") or (pris[0] and nul[1] and pris[2] and nul[3])
+            or (nul[0] and pris[1] and nul[2] and pris[3])):
+        return "the file is written in UTF-16; kgvorn reads an ASCII text"
+    if b"\r" in t and b"\n" not in t:
+        return "its lines end in a carriage return alone (CR without LF); kgvorn expects LF or CR LF"
+    return None
+
+
 def _lire_msh(c):
+    cause = _codage(c.t)
+    if cause:
+        raise ValueError("%s: %s" % (c.nom, cause))
     tok = c.mot()
     if not tok:
         c.attendu("the keyword $NOD", tok)

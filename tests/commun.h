@@ -41,13 +41,16 @@ struct Resultat {
     std::string console, erreur;
 };
 
-// Runs the program in `dossier`, with no standard input.
+// Runs the program in `dossier`, with no standard input; `environnement` (env NAME=VALUE
+// ...) goes before the command. A death by signal N gives the status -N.
 inline Resultat lancer(const fs::path& dossier, const std::string& arguments = "",
-                       const char* programme = KGVORN_PROG) {
-    const std::string cmd = "cd '" + dossier.string() + "' && '" + programme + "' " + arguments +
-                            " >console.out 2>erreur.out </dev/null";
+                       const char* programme = KGVORN_PROG,
+                       const std::string& environnement = "") {
+    const std::string cmd = "cd '" + dossier.string() + "' && exec " + environnement + " '" +
+                            programme + "' " + arguments + " >console.out 2>erreur.out </dev/null";
     const int r = std::system(cmd.c_str());
-    Resultat res{WIFEXITED(r) ? WEXITSTATUS(r) : -1, lire(dossier / "console.out"),
+    Resultat res{WIFEXITED(r) ? WEXITSTATUS(r) : WIFSIGNALED(r) ? -WTERMSIG(r) : -1000,
+                 lire(dossier / "console.out"),
                  lire(dossier / "erreur.out")};
     fs::remove(dossier / "console.out");
     fs::remove(dossier / "erreur.out");
@@ -56,11 +59,14 @@ inline Resultat lancer(const fs::path& dossier, const std::string& arguments = "
 
 // Sets up `dossier` as the "preparer" file of a run case lists it (see test_runs.cpp):
 // directories, links, named pipes and sparse files made, files renamed; the names of what
-// was made added to `prepares`. Returns the command-line arguments, or sets `faute` to a
-// line it does not know or could not carry out.
+// was made added to `prepares`; the faults to inject (the rules of tests/panne.c) put in
+// `environnement` as the variables that load the shim. Returns the command-line arguments,
+// or sets `faute` to a line it does not know or could not carry out.
 inline std::string preparer(const fs::path& cas, const fs::path& dossier,
-                            std::set<std::string>& prepares, std::string& faute) {
+                            std::set<std::string>& prepares, std::string& faute,
+                            std::string& environnement) {
     std::string arguments;
+    static_cast<void>(environnement);  // without the shim, a "panne" line is a fault
     std::ifstream prep(cas / "preparer");
     for (std::string ligne; std::getline(prep, ligne);) {
         std::istringstream l(ligne);
@@ -68,6 +74,16 @@ inline std::string preparer(const fs::path& cas, const fs::path& dossier,
         l >> quoi >> nom;
         if (quoi == "arguments") {
             arguments = ligne.substr(10);
+            continue;
+        }
+        if (quoi == "panne") {
+#ifdef KGVORN_PANNE
+            // The sanitizers' runtime asks to come first; the shim only wraps the calls.
+            environnement = "env ASAN_OPTIONS=\"verify_asan_link_order=0:$ASAN_OPTIONS\" LD_PRELOAD='" KGVORN_PANNE
+                            "' PANNE='" + ligne.substr(6) + "'";
+#else
+            faute = ligne;
+#endif
             continue;
         }
         if (quoi == "deplacer") {
@@ -82,6 +98,9 @@ inline std::string preparer(const fs::path& cas, const fs::path& dossier,
         } else if (quoi == "lien") {
             l >> cible;
             fs::create_symlink(cible, dossier / nom);
+        } else if (quoi == "dur") {
+            l >> cible;
+            fs::create_hard_link(dossier / cible, dossier / nom);
         } else if (quoi == "fifo") {
             if (mkfifo((dossier / nom).c_str(), 0644) != 0) faute = ligne;
         } else if (quoi == "creux") {

@@ -37,7 +37,7 @@ if command -v groff > /dev/null; then
     f=$dossier/prefix/share/man/man1/$page.1
     avis=$(groff -ww -man -Tutf8 "$f" 2>&1 > /dev/null) || fail "groff failed on $page.1"
     [ -z "$avis" ] || fail "groff warns on $page.1: $avis"
-    groff -man -Tutf8 "$f" 2> /dev/null | sed 's/\x1b\[[0-9;]*m//g; s/.\x08//g' | grep -q "^NAME" || fail "$page.1 has no NAME section"
+    groff -man -Tutf8 "$f" 2> /dev/null | sed 's/\x1b\[[0-9;]*m//g; s/.\x08//g' | grep "^NAME" > /dev/null || fail "$page.1 has no NAME section"
   done
 fi
 

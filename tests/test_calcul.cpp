@@ -11,6 +11,7 @@
 #include "commun.h"
 #include "mesh.h"
 #include "model.h"
+#include "sortie.h"
 #include "stiffness.h"
 
 namespace {
@@ -37,10 +38,12 @@ TEST(Calcul, StepsWriteTheReportAndTheWarningsIntoTheStreamsTheyAreGiven) {
         fs::current_path(d);
         std::ostringstream rapport, avis;
         Calcul c{rapport, avis};
+        commencer({"maillage.vorn", "kg.vorn"}, c.maillage);
         lire_maillage(c);
         examiner(c);
         avertir(c);
         calc_kg(c);
+        publier();
         fs::current_path(ici);
         const auto attendu = [&](const char* nom) {
             return fs::exists(cas / nom) ? lire(cas / nom) : std::string();

@@ -210,6 +210,10 @@ std::vector<std::string> refus() {
         const fs::path c = e.path();
         if (!fs::exists(c / "statut") || lire(c / "statut") != "1\n") continue;
         if (lire(c / "console").find("TERMIN") != std::string::npos) continue;  // read whole
+        // Refused for what is in the way of kgvorn's own outputs, which this program leaves.
+        const std::string p = lire(c / "preparer");
+        if (p.find("kg.vorn") != std::string::npos || p.find("maillage.vorn") != std::string::npos)
+            continue;
         v.push_back(c.filename().string());
     }
     std::sort(v.begin(), v.end());
@@ -225,9 +229,10 @@ TEST_P(Refus, RefusedLikeKgvornAndNothingWritten) {
     for (const char* f : {"maillage.vorn", "kg.vorn", "maillage.svg"}) ecrire(d / f, ancien);
     std::set<std::string> prepares;
     std::string faute;
-    const std::string arguments = commun::preparer(src, d, prepares, faute);
+    std::string environnement;
+    const std::string arguments = commun::preparer(src, d, prepares, faute, environnement);
     ASSERT_EQ(faute, "");
-    const Resultat r = lancer(d, arguments, KGVORN_DESSIN);
+    const Resultat r = lancer(d, arguments, KGVORN_DESSIN, environnement);
     EXPECT_EQ(r.statut, 1);
     EXPECT_EQ(r.erreur, lire(src / "erreur"));
     EXPECT_EQ(r.console, "");
@@ -340,27 +345,42 @@ TEST(Dessin, ArgumentsAreIgnoredWithTheWarningOfKgvorn) {
     fs::remove_all(d);
 }
 
-// A picture that cannot be written ends the run with status 1 and the system's reason.
+// A picture that cannot be written ends the run with status 1 and the system's reason,
+// the previous picture left as it was: a directory in the way, a device, a full disk (the
+// first write fails, by the shim of tests/panne.c).
 TEST(Dessin, PictureThatCannotBeWrittenEndsWithStatusOne) {
     const std::string carre = lire(fs::path(KGVORN_CAS) / "carre" / "maillage.msh");
     struct Cas {
         const char* nom;
-        bool dossier;
+        const char* en_place;  // "dossier", a link's target, or empty: the previous picture
+        std::string environnement;
         std::string erreur;
     };
-    for (const Cas& c : {Cas{"svg_dossier", true,
+    for (const Cas& c : {Cas{"svg_dossier", "dossier", "",
                              "Erreur : impossible de cr\xE9" "er maillage.svg : Is a directory\n"},
-                         Cas{"svg_plein", false,
+                         Cas{"svg_peripherique", "/dev/full", "",
+                             "Erreur : impossible d'\xE9" "crire maillage.svg : ce n'est pas "
+                             "un fichier ordinaire (p\xE9riph\xE9rique)\n"},
+                         Cas{"svg_plein", "",
+                             "env ASAN_OPTIONS=\"verify_asan_link_order=0:$ASAN_OPTIONS\" "
+                             "LD_PRELOAD='" KGVORN_PANNE "' PANNE='write 1 ENOSPC'",
                              "Erreur : impossible d'\xE9" "crire maillage.svg : "
                              "No space left on device\n"}}) {
         const fs::path d = scratch(std::string("dessin_") + c.nom);
         ecrire(d / "maillage.msh", carre);
-        if (c.dossier) fs::create_directory(d / "maillage.svg");
-        else fs::create_symlink("/dev/full", d / "maillage.svg");
-        const Resultat r = lancer(d, "", KGVORN_DESSIN);
+        const std::string en_place = c.en_place;
+        if (en_place == "dossier") fs::create_directory(d / "maillage.svg");
+        else if (!en_place.empty()) fs::create_symlink(en_place, d / "maillage.svg");
+        else ecrire(d / "maillage.svg", ancien);
+        const Resultat r = lancer(d, "", KGVORN_DESSIN, c.environnement);
         EXPECT_EQ(r.statut, 1) << c.nom;
         EXPECT_EQ(r.erreur, c.erreur) << c.nom;
         EXPECT_EQ(r.console, "") << c.nom;
+        if (en_place.empty()) {
+            EXPECT_EQ(lire(d / "maillage.svg"), ancien) << c.nom;
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(d), fs::directory_iterator()), 2)
+            << c.nom << ": a temporary file is left";
         fs::remove_all(d);
     }
 }

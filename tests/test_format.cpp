@@ -6,18 +6,20 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/time.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <sstream>
 #include <string>
 
 #include "sortie.h"
+
+// The faults on demand of tests/panne.c, linked in.
+extern "C" void panne_regler(const char* regles);
 
 namespace {
 
@@ -89,6 +91,7 @@ TEST(Sortie, HoldsExactlyWhatWasWrittenAcrossBufferFlushes) {
         attendu.append(bloc, 0, n);
     }
     fermer(s);
+    publier();
     std::FILE* f = std::fopen(nom, "rb");
     ASSERT_NE(f, nullptr);
     std::string lu(attendu.size() + 1, '\0');
@@ -155,55 +158,39 @@ TEST(Sortie, HoldsExactlyWhatWasHandedOverAcrossGatheredWrites) {
     ouvrir(s, nom);
     ecrire_melange(s, attendu);
     fermer(s);
+    publier();
     const std::string lu = lire_tout(nom);
     std::remove(nom);
     EXPECT_TRUE(lu == attendu) << "read " << lu.size() << " bytes, expected " << attendu.size();
 }
 
-// A write into a pipe that a signal interrupts returns the part it wrote; the rest must
-// follow, in order. The reader is slow, so that the writes wait on a full pipe and the
-// timer's signals (without SA_RESTART) cut them short many times.
+// A write may take only part of what it is given, or be interrupted before it takes
+// anything; the rest must follow, in order. Every write here takes at most 4099 bytes
+// (cutting pieces anywhere), and two are interrupted.
 TEST(Sortie, GoesOnWhereAWriteCutShortStopped) {
-    const char* nom = "test_tube.tmp";
-    const char* copie = "test_tube_lu.tmp";
-    std::remove(nom);
-    ASSERT_EQ(mkfifo(nom, 0600), 0);
-    const pid_t lecteur = fork();
-    ASSERT_GE(lecteur, 0);
-    if (lecteur == 0) {
-        const int fd = open(nom, O_RDONLY);
-        std::FILE* f = std::fopen(copie, "wb");
-        char b[4096];
-        for (ssize_t n; (n = read(fd, b, sizeof b)) > 0;) {
-            std::fwrite(b, 1, static_cast<std::size_t>(n), f);
-            usleep(20);
-        }
-        std::fclose(f);
-        _exit(0);
-    }
+    const char* nom = "test_court.tmp";
     std::string attendu;
     Sortie s;
-    ouvrir(s, nom);  // waits for the reader
-    struct sigaction rien = {}, avant;
-    rien.sa_handler = [](int) {};
-    sigemptyset(&rien.sa_mask);
-    sigaction(SIGALRM, &rien, &avant);
-    itimerval t = {{0, 300}, {0, 300}}, arret = {};
-    setitimer(ITIMER_REAL, &t, nullptr);
+    ouvrir(s, nom);
+    panne_regler("write 1 court:4099;write 2 EINTR;write 700 EINTR");
     ecrire_melange(s, attendu);
     fermer(s);
-    setitimer(ITIMER_REAL, &arret, nullptr);
-    sigaction(SIGALRM, &avant, nullptr);
-    int statut = 0;
-    waitpid(lecteur, &statut, 0);
-    const std::string lu = lire_tout(copie);
+    panne_regler(nullptr);
+    publier();
+    const std::string lu = lire_tout(nom);
     std::remove(nom);
-    std::remove(copie);
     EXPECT_TRUE(lu == attendu) << "read " << lu.size() << " bytes, expected " << attendu.size();
 }
 
+// Whether any file whose name begins with `debut` is in the current folder.
+bool reste(const std::string& debut) {
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        if (e.path().filename().string().rfind(debut, 0) == 0) return true;
+    return false;
+}
+
 // The system takes part of a write and refuses the rest (here the file size limit): the
-// run ends with the file's name and the reason, and the file is left empty.
+// run ends with the file's name and the reason, and the previous file is left whole.
 void ecrire_au_dela(const char* nom) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit l = {300000, 300000};
@@ -215,11 +202,16 @@ void ecrire_au_dela(const char* nom) {
     fermer(s);
 }
 
-TEST(Sortie, AWriteRefusedHalfWayLeavesTheFileEmpty) {
+TEST(Sortie, AWriteRefusedHalfWayLeavesThePreviousFile) {
     const char* nom = "test_limite.tmp";
+    std::FILE* f = std::fopen(nom, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("ancien\n", f);
+    std::fclose(f);
     EXPECT_EXIT(ecrire_au_dela(nom), testing::ExitedWithCode(1),
                 "^Erreur : impossible d'.crire test_limite.tmp : File too large\n$");
-    EXPECT_EQ(lire_tout(nom), "");
+    EXPECT_EQ(lire_tout(nom), "ancien\n");
+    EXPECT_FALSE(reste("test_limite.tmp.")) << "a temporary file is left";
     std::remove(nom);
 }
 

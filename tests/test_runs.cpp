@@ -2,17 +2,22 @@
 //
 // Every folder under tests/cas is one case. It holds the "maillage.msh" to run on (or none)
 // and what the run must leave: "console" (standard output), "erreur" (standard error),
-// "statut" (the exit status), "maillage.vorn" and "kg.vorn". A missing "console" or
-// "erreur" means empty, a missing "statut" means 0, and an output file with no expected
-// copy must be left exactly as an earlier run left it. An optional "preparer" lists, one a
+// "statut" (the exit status, -N for a death by signal N), "maillage.vorn" and "kg.vorn".
+// A missing "console" or "erreur" means empty, a missing "statut" means 0, and an output
+// file with no expected copy must be left exactly as an earlier run left it. No temporary
+// file may be left, and an output that is a symbolic link must stay one. An optional "preparer" lists, one a
 // line, what to set up first:
 //     dossier NAME          NAME is a directory
 //     lien NAME TARGET      NAME is a symbolic link to TARGET
+//     dur NAME TARGET       NAME is a second (hard) link to the case's file TARGET
 //     fifo NAME             NAME is a named pipe
 //     creux NAME SIZE       NAME is a file of SIZE zero bytes (sparse: nothing is written)
 //     deplacer NAME NEW     NAME (the case's maillage.msh, say) is renamed NEW
 //     arguments A B ...     command-line arguments
+//     panne RULES           the run fails the calls that RULES name (tests/panne.c): the
+//                           n-th write, close, fsync or rename, with an errno or a signal
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -64,20 +69,35 @@ TEST_P(Cas, RunLeavesExactlyTheExpectedBytes) {
 
     std::set<std::string> prepares;
     std::string faute;
-    const std::string arguments = commun::preparer(src, d, prepares, faute);
+    std::string environnement;
+    const std::string arguments = commun::preparer(src, d, prepares, faute, environnement);
     ASSERT_EQ(faute, "") << "set-up line not carried out";
 
-    const Resultat r = lancer(d, arguments);
+    std::set<std::string> liens;
+    for (const char* f : {"maillage.vorn", "kg.vorn"})
+        if (fs::is_symlink(d / f)) liens.insert(f);
+
+    const Resultat r = lancer(d, arguments, KGVORN_PROG, environnement);
 
     const std::string statut = fs::exists(src / "statut") ? lire(src / "statut") : "0\n";
     EXPECT_EQ(std::to_string(r.statut) + "\n", statut);
     EXPECT_EQ(r.console, fs::exists(src / "console") ? lire(src / "console") : "");
     EXPECT_EQ(r.erreur, fs::exists(src / "erreur") ? lire(src / "erreur") : "");
     for (const char* f : {"maillage.vorn", "kg.vorn"}) {
-        if (prepares.count(f) != 0) continue;
+        // A link stays a link, and is written where it points.
+        if (liens.count(f) != 0) {
+            EXPECT_TRUE(fs::is_symlink(d / f)) << f << " is no longer a link";
+        }
+        if (prepares.count(f) != 0 && !fs::exists(src / f)) continue;
         const std::string attendu = fs::exists(src / f) ? lire(src / f) : ancien;
         EXPECT_TRUE(lire(d / f) == attendu) << f << " differs from " << (src / f);
     }
+    // Nothing else is left beside them: no temporary file.
+    std::set<std::string> laisses;
+    for (const auto& e : fs::recursive_directory_iterator(d))
+        if (e.path().filename().string().find(".tmp.") != std::string::npos)
+            laisses.insert(e.path().filename().string());
+    EXPECT_TRUE(laisses.empty()) << *laisses.begin() << " is left";
 }
 
 INSTANTIATE_TEST_SUITE_P(, Cas, testing::ValuesIn(cas()),
@@ -91,6 +111,93 @@ TEST(Console, ReportThatCannotBeWrittenEndsWithStatusOne) {
     EXPECT_TRUE(WIFEXITED(r) && WEXITSTATUS(r) == 1);
     EXPECT_EQ(lire(d / "erreur.out"),
               "Erreur : impossible d'\xE9" "crire le rapport sur la sortie standard\n");
+}
+
+// A run started while another holds the folder's lock refuses at once and touches nothing.
+TEST(Dossier, SecondRunInTheSameFolderIsRefusedAtOnce) {
+    const fs::path d = scratch("verrou");
+    fs::copy_file(fs::path(KGVORN_CAS) / "carre" / "maillage.msh", d / "maillage.msh");
+    ecrire(d / "maillage.vorn", ancien);
+    ecrire(d / "kg.vorn", ancien);
+    const int verrou = open(d.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(verrou, 0);
+    ASSERT_EQ(flock(verrou, LOCK_EX), 0);
+    const Resultat r = lancer(d);
+    close(verrou);
+    EXPECT_EQ(r.statut, 1);
+    EXPECT_EQ(r.console, "");
+    EXPECT_EQ(r.erreur, "Erreur : un autre calcul est en cours dans ce dossier (verrou pris sur le "
+                        "dossier) ; celui-ci n'a rien touch\xE9 : relancez-le quand l'autre aura "
+                        "fini\n");
+    EXPECT_EQ(lire(d / "maillage.vorn"), ancien);
+    EXPECT_EQ(lire(d / "kg.vorn"), ancien);
+    EXPECT_EQ(lancer(d).statut, 0) << "the lock is free again";
+}
+
+// Started with SIGHUP ignored (nohup), the run keeps it ignored: a hang-up while kg.vorn is
+// written changes nothing.
+TEST(Signaux, HangupIgnoredAtTheStartStaysIgnored) {
+    const fs::path d = scratch("nohup");
+    const fs::path carre = fs::path(KGVORN_CAS) / "carre";
+    fs::copy_file(carre / "maillage.msh", d / "maillage.msh");
+    const std::string cmd = "cd '" + d.string() + "' && trap '' HUP && ASAN_OPTIONS=\"verify_asan_link_order=0:$ASAN_OPTIONS\" "
+                            "LD_PRELOAD='" KGVORN_PANNE "' PANNE='write 2 SIGHUP' '" KGVORN_PROG
+                            "' >console.out 2>erreur.out </dev/null";
+    const int w = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(w) && WEXITSTATUS(w) == 0);
+    EXPECT_EQ(lire(d / "erreur.out"), "");
+    EXPECT_TRUE(lire(d / "kg.vorn") == lire(carre / "kg.vorn"));
+    EXPECT_EQ(lire(d / "maillage.vorn"), lire(carre / "maillage.vorn"));
+}
+
+// A reader that opened kg.vorn before a run replaced it goes on reading the whole previous
+// file, and the folder then holds the new one.
+TEST(Dossier, ReaderKeepsTheFileItOpened) {
+    const fs::path d = scratch("lecteur");
+    const fs::path carre = fs::path(KGVORN_CAS) / "carre";
+    fs::copy_file(carre / "maillage.msh", d / "maillage.msh");
+    const std::string avant = "k[1][1]= 1\n" + std::string(100000, 'x') + "\n";
+    ecrire(d / "kg.vorn", avant);
+    std::ifstream lecteur(d / "kg.vorn", std::ios::binary);
+    char debut[4] = {};
+    lecteur.read(debut, sizeof debut);
+    ASSERT_EQ(lancer(d).statut, 0);
+    std::ostringstream reste;
+    reste << lecteur.rdbuf();
+    EXPECT_TRUE(std::string(debut, sizeof debut) + reste.str() == avant);
+    EXPECT_TRUE(lire(d / "kg.vorn") == lire(carre / "kg.vorn"));
+}
+
+// A kg.vorn that the user may not write is refused before maillage.vorn is touched. (Root
+// may write any file: skipped there.)
+TEST(Dossier, ReadOnlyMatrixIsRefusedBeforeTheTriangleListIsReplaced) {
+    if (geteuid() == 0) GTEST_SKIP() << "run as root, who may write a read-only file";
+    const fs::path d = scratch("lecture_seule");
+    fs::copy_file(fs::path(KGVORN_CAS) / "carre" / "maillage.msh", d / "maillage.msh");
+    ecrire(d / "maillage.vorn", ancien);
+    ecrire(d / "kg.vorn", ancien);
+    fs::permissions(d / "kg.vorn", fs::perms::owner_read);
+    const Resultat r = lancer(d);
+    EXPECT_EQ(r.statut, 1);
+    EXPECT_EQ(r.erreur, "Erreur : impossible de cr\xE9" "er kg.vorn : Permission denied\n");
+    EXPECT_EQ(lire(d / "maillage.vorn"), ancien);
+    EXPECT_EQ(lire(d / "kg.vorn"), ancien);
+}
+
+// `kgvorn > kg.vorn`: the report would land in the matrix file. Refused before anything is
+// written; the shell has already emptied kg.vorn, the triangle list stays as it was.
+TEST(Dossier, StandardOutputOnAnOutputIsRefused) {
+    const fs::path d = scratch("sortie_sur_kg");
+    fs::copy_file(fs::path(KGVORN_CAS) / "carre" / "maillage.msh", d / "maillage.msh");
+    ecrire(d / "maillage.vorn", ancien);
+    const std::string cmd = "cd '" + d.string() + "' && '" KGVORN_PROG "' >kg.vorn 2>erreur.out";
+    const int w = std::system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(w) && WEXITSTATUS(w) == 1);
+    EXPECT_EQ(lire(d / "erreur.out"),
+              "Erreur : impossible d'\xE9" "crire kg.vorn : la sortie standard y est d\xE9j\xE0 "
+              "dirig\xE9" "e, le rapport et le fichier s'y m\xEAleraient\n");
+    EXPECT_EQ(lire(d / "kg.vorn"), "");
+    EXPECT_EQ(lire(d / "maillage.vorn"), ancien);
 }
 
 // A run as a user's shell starts it: SIGPIPE and SIGXFSZ at their default actions, standard
@@ -153,13 +260,19 @@ TEST(Signaux, ReportLostOnAPipeWithNoReaderEndsWithStatusOne) {
     EXPECT_EQ(r.erreur, "Erreur : impossible d'\xE9" "crire le rapport sur la sortie standard\n");
 }
 
-TEST(Signaux, MatrixBeyondTheFileSizeLimitIsLeftEmptyWithStatusOne) {
+TEST(Signaux, MatrixBeyondTheFileSizeLimitLeavesThePreviousPairWithStatusOne) {
     const fs::path d = scratch("ulimit_kg");
     ecrire(d / "maillage.msh", maillage_plaque());  // kg.vorn of 54 MB
+    ecrire(d / "maillage.vorn", ancien);
+    ecrire(d / "kg.vorn", ancien);
     const Resultat r = lancer_nu(d, false, rlim_t{1} << 20);
     EXPECT_EQ(r.statut, 1);
     EXPECT_EQ(r.erreur, "Erreur : impossible d'\xE9" "crire kg.vorn : File too large\n");
-    EXPECT_EQ(fs::file_size(d / "kg.vorn"), 0u);
+    EXPECT_EQ(lire(d / "maillage.vorn"), ancien);
+    EXPECT_EQ(lire(d / "kg.vorn"), ancien);
+    std::size_t fichiers = 0;
+    for (const auto& e : fs::directory_iterator(d)) fichiers += e.path().filename() != "";
+    EXPECT_EQ(fichiers, 3u) << "a temporary file is left";
     const std::string fin = "nbre de nds du bord = 30\n\n";  // the whole report: no diagonal is reported
     EXPECT_EQ(r.console.substr(r.console.size() - std::min(r.console.size(), fin.size())), fin);
 }

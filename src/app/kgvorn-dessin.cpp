@@ -24,11 +24,14 @@ int main(int argc, char** argv) {
     // The calculation's report is kgvorn's to print: here it goes nowhere.
     std::ostream rien(nullptr);
     Calcul c{rien, std::cerr, lire_arguments(argc, argv, p)};
+    commencer({"maillage.svg"}, c.maillage);
     charger_maillage(c);
     examiner(c);
     avertir(c);
     construire_k(c);
+    avertir_non_finis(c);
     dessiner(c);
+    publier();
     const auto compte = [](uint64_t n, const char* nom) {
         return std::to_string(n) + " " + nom + (n > 1 ? "s" : "");
     };

@@ -22,10 +22,12 @@ int main(int argc, char** argv) {
              nullptr},
         }};
     Calcul c{std::cout, std::cerr, lire_arguments(argc, argv, p)};
+    commencer({"maillage.vorn", "kg.vorn"}, c.maillage);
     lire_maillage(c);
     examiner(c);
     avertir(c);
     calc_kg(c);
     verifier_console();
+    publier();
     return 0;
 }

@@ -93,8 +93,19 @@ void avertir_arguments(int n, const char* maillage) {
 }
 
 void avertir_lecture(const Calcul& c, const Lecture& l) {
-    if (l.ignores == 0) return;
-    dire_dans(c.rapport, c.avis, l.ignores_liste + (l.ignores > 1 ? " ignor\xE9s" : " ignor\xE9") +
-         " : ce programme n'assemble que les triangles \xE0 3 noeuds (type 2), la partie de "
-         "la plaque qu'ils couvrent manque \xE0 k");
+    const auto dire = [&c](const std::string& ligne) { dire_dans(c.rapport, c.avis, ligne); };
+    if (l.ignores != 0)
+        dire(l.ignores_liste + (l.ignores > 1 ? " ignor\xE9s" : " ignor\xE9") +
+             " : ce programme n'assemble que les triangles \xE0 3 noeuds (type 2), la partie de "
+             "la plaque qu'ils couvrent manque \xE0 k");
+    if (l.elts_annonces != l.elts_lus) {
+        const auto n = [](uint64_t v, const char* un, const char* plusieurs) {
+            return std::to_string(v) + (v > 1 ? plusieurs : un);
+        };
+        dire("le maillage annonce " + n(l.elts_annonces, " \xE9l\xE9ment", " \xE9l\xE9ments") +
+             " apr\xE8s $ELM et en contient " +
+             n(l.elts_lus, " enregistrement", " enregistrements") +
+             " : s'il y manque la ligne $ENDNOD, $ELM ou celle du nombre d'\xE9l\xE9ments, le "
+             "premier enregistrement a \xE9t\xE9 pris pour ce nombre et son \xE9l\xE9ment n'est pas lu");
+    }
 }

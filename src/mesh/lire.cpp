@@ -289,10 +289,12 @@ struct Lecteur {
             return false;
         uint64_t par_type[types_comptes] = {}, autres = 0;
         uint64_t i = 1;
+        l.elts_annonces = nombre_elts;
         for (;;) {
             const std::string_view nelt = mot(c);
             if (nelt.empty()) return attendu("$ENDELM", nelt);
             if (nelt == "$ENDELM") break;
+            ++l.elts_lus;
             const auto numero = [nelt] { return propre(nelt); };
             uint64_t eltype = 0;
             if (!naturel([&] { return "type de l'\xE9l\xE9ment " + numero(); }, eltype)) return false;
@@ -378,6 +380,34 @@ struct Lecteur {
     }
 };
 
+// Why a text is not one this reader can take line by line, before any token is read:
+// UTF-16 or UTF-32 (by their byte-order mark, or by the zero bytes of "$NOD" written in
+// them), or lines ended by a carriage return alone. Empty if it can.
+std::string codage(std::string_view t) {
+    const auto nul = [&](std::size_t i) { return i < t.size() && t[i] == '\0'; };
+    const auto pris = [&](std::size_t i) { return i < t.size() && t[i] != '\0'; };
+    const char* nom = nullptr;
+    if (t.substr(0, 4) == std::string_view("\xFF\xFE\0\0", 4) ||
+        (pris(0) && nul(1) && nul(2) && nul(3)))
+        nom = "UTF-32";
+    else if (t.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4) ||
+             (nul(0) && nul(1) && nul(2) && pris(3)))
+        nom = "UTF-32";
+    else if (t.substr(0, 2) == "\xFF\xFE" || t.substr(0, 2) == "\xFE\xFF" ||
+             (pris(0) && nul(1) && pris(2) && nul(3)) || (nul(0) && pris(1) && nul(2) && pris(3)))
+        nom = "UTF-16";
+    if (nom != nullptr)
+        return std::string("Erreur dans maillage.msh : le fichier est \xE9" "crit en ") + nom +
+               (nom[4] == '1' ? " (deux" : " (quatre") +
+               " octets par caract\xE8re) ; ce programme lit un texte ASCII : "
+               "enregistrez-le en ASCII ou UTF-8";
+    if (t.find('\r') != std::string_view::npos && t.find('\n') == std::string_view::npos)
+        return "Erreur dans maillage.msh : ses lignes finissent par un retour chariot seul (CR, "
+               "sans LF) ; ce programme attend des fins de ligne LF ou CR LF : convertissez-le, "
+               "par exemple avec \xAB tr '\\r' '\\n' \xBB";
+    return "";
+}
+
 }  // namespace
 
 // The control bytes of ISO-8859-1 (0x80 ... 0x9F, among them the 8-bit escape 0x9B) are
@@ -398,6 +428,8 @@ Lecture lire_msh(std::string_view texte) {
     for (int i = 0; i <= nbrnds; ++i) x[i] = y[i] = 0;
     nbnds = 0;
     nbelts = 0;
+    l.erreur = codage(texte);
+    if (!l.erreur.empty()) return l;
     Lecteur r{Curseur{texte}, l};
     // The byte-order mark that some editors put at the start of a UTF-8 file.
     if (texte.substr(0, 3) == "\xEF\xBB\xBF") r.c.pos = 3;

@@ -16,6 +16,8 @@ struct Lecture {
     std::string erreur;        // why the text was refused, with file and line; empty if read
     uint64_t ignores = 0;      // surface elements skipped that are not 3-node triangles,
     std::string ignores_liste; //   and which: "4 quadrangles (type 3)"
+    uint64_t elts_annonces = 0;  // the element count that follows "$ELM"
+    uint64_t elts_lus = 0;       // the element records read up to "$ENDELM"
 };
 
 // Fills x, y, nbnds, elt and nbelts from the text of a mesh file. Never prints; stops at
@@ -47,6 +49,7 @@ void avertir(const Calcul& c);
 // The warning on standard error that `n` arguments are ignored; `maillage` is the mesh
 // file the command line named, or nullptr.
 void avertir_arguments(int n, const char* maillage);
-// The warning into c.avis of a mesh read whole whose surface elements were not all 3-node
-// triangles.
+// The warnings into c.avis of a mesh read whole: surface elements that were not all 3-node
+// triangles; an element count announced after "$ELM" that is not the number of records read
+// (a line missing before the element records, the first record then taken as the count).
 void avertir_lecture(const Calcul& c, const Lecture& l);

@@ -1,10 +1,15 @@
 // Number formatting, buffered output files and the end of a failed run.
 #include "sortie.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <csignal>
 #include <cmath>
 #include <cstdlib>
@@ -117,15 +122,233 @@ namespace {
     arreter(std::string("Erreur : impossible ") + quoi + " " + nom + " : " + std::strerror(err));
 }
 
-// A write failed: what reached the file is not to be trusted, so leave it empty rather
-// than half-written.
+// The outputs of the run, in a fixed table that the signal handler reads: the temporary
+// file of each (empty when none), the path it will be renamed to, and, while `publier`
+// renames, a second name of the previous file, to put it back if a later rename fails.
+constexpr int nb_sorties = 8;
+struct Attente {
+    const char* nom;
+    char cible[PATH_MAX];
+    char provisoire[PATH_MAX];
+    char garde[PATH_MAX];
+    bool complete;  // closed by fermer, waiting for publier
+    bool publie;    // renamed into place by publier
+};
+Attente attentes[nb_sorties];
+volatile sig_atomic_t nb_attentes;
+
+// The line that an interrupted run ends with, made before any signal can need it.
+char annonce[512];
+std::size_t long_annonce;
+const char* noms_annonces[nb_sorties];
+int nb_annonces;
+
+void annoncer(const char* nom) {
+    for (int i = 0; i < nb_annonces; ++i)
+        if (std::strcmp(noms_annonces[i], nom) == 0) return;
+    if (nb_annonces == nb_sorties) return;
+    noms_annonces[nb_annonces++] = nom;
+    std::string t;
+    for (int i = 0; i < nb_annonces; ++i)
+        t += std::string(i == 0 ? "" : i + 1 == nb_annonces ? " et " : ", ") + noms_annonces[i];
+    t += nb_annonces == 1 ? " est laiss\xE9 tel qu'il \xE9tait\n" : " sont laiss\xE9s tels qu'ils \xE9taient\n";
+    long_annonce = t.size() < sizeof annonce ? t.size() : sizeof annonce;
+    std::memcpy(annonce, t.data(), long_annonce);
+}
+
+// Removes every temporary file. Async-signal-safe.
+void effacer_provisoires() {
+    for (int i = 0; i < nb_attentes; ++i)
+        if (attentes[i].provisoire[0] != '\0') unlink(attentes[i].provisoire);
+}
+
+void ecrire_tout(const char* t, std::size_t n) {
+    while (n > 0) {
+        const ssize_t r = write(2, t, n);
+        if (r <= 0) return;
+        t += r;
+        n -= static_cast<std::size_t>(r);
+    }
+}
+
+constexpr int signaux_arret[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void interrompre(int sig) {
+    effacer_provisoires();
+    const char* nom = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "SIGHUP";
+    ecrire_tout("Interrompu par ", 15);
+    ecrire_tout(nom, std::strlen(nom));
+    ecrire_tout(" : ", 3);
+    ecrire_tout(annonce, long_annonce);
+    // The signal is held until the handler returns; then its default action ends the run.
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+bool installe;
+struct sigaction avant[3];  // the dispositions the run started with, given back by publier
+void installer() {
+    if (installe) return;
+    installe = true;
+    static bool enregistre = false;
+    if (!enregistre) std::atexit(effacer_provisoires);  // arreter and every other exit
+    enregistre = true;
+    for (int i = 0; i < 3; ++i) {
+        // A signal that the run was started with ignored (nohup, a background job) stays so.
+        sigaction(signaux_arret[i], nullptr, &avant[i]);
+        if (avant[i].sa_handler == SIG_IGN) continue;
+        struct sigaction a = {};
+        a.sa_handler = interrompre;
+        sigemptyset(&a.sa_mask);
+        for (int autre : signaux_arret) sigaddset(&a.sa_mask, autre);
+        sigaction(signaux_arret[i], &a, nullptr);
+    }
+}
+
+// Holds the three signals while the table changes or the outputs are renamed.
+struct Bloquer {
+    sigset_t avant;
+    Bloquer() {
+        sigset_t m;
+        sigemptyset(&m);
+        for (int sig : signaux_arret) sigaddset(&m, sig);
+        sigprocmask(SIG_BLOCK, &m, &avant);
+    }
+    ~Bloquer() { sigprocmask(SIG_SETMASK, &avant, nullptr); }
+};
+
+// Follows the symbolic links from `nom` to the path that a write reaches; that path need
+// not exist. False, with err set, if it cannot be followed.
+bool resoudre(const char* nom, char (&cible)[PATH_MAX], int& err) {
+    std::string p = nom;
+    for (int tours = 0;; ++tours) {
+        struct stat st;
+        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        if (tours == 40) {
+            err = ELOOP;
+            return false;
+        }
+        char b[PATH_MAX];
+        const ssize_t n = readlink(p.c_str(), b, sizeof b);
+        if (n < 0 || n == static_cast<ssize_t>(sizeof b)) {
+            err = n < 0 ? errno : ENAMETOOLONG;
+            return false;
+        }
+        std::string l(b, static_cast<std::size_t>(n));
+        const std::size_t barre = p.rfind('/');
+        if (l[0] != '/' && barre != std::string::npos) l = p.substr(0, barre + 1) + l;
+        p = l;
+    }
+    // Room for the temporary name's suffix.
+    if (p.size() + 16 >= PATH_MAX) {
+        err = ENAMETOOLONG;
+        return false;
+    }
+    std::memcpy(cible, p.c_str(), p.size() + 1);
+    return true;
+}
+
+std::string dossier_de(const char* cible) {
+    const char* barre = std::strrchr(cible, '/');
+    if (barre == nullptr) return ".";
+    if (barre == cible) return "/";
+    return std::string(cible, static_cast<std::size_t>(barre - cible));
+}
+
+const char* genre(mode_t m) {
+    if (S_ISFIFO(m)) return "tube nomm\xE9";
+    if (S_ISCHR(m) || S_ISBLK(m)) return "p\xE9riph\xE9rique";
+    if (S_ISSOCK(m)) return "socket";
+    return "type inconnu";
+}
+
+bool meme(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+const char* maillage_lu = "maillage.msh";  // the mesh that the run reads
+
+// Why output `nom`, reaching `cible`, may not be written: empty if it may. `nul` is set
+// for /dev/null, which is written to directly.
+std::string refus(const char* nom, const char* cible, bool& nul) {
+    const std::string creer = std::string("Erreur : impossible de cr\xE9" "er ") + nom + " : ";
+    const std::string ecrire = std::string("Erreur : impossible d'\xE9" "crire ") + nom + " : ";
+    nul = false;
+    struct stat st;
+    if (stat(cible, &st) != 0) {
+        if (errno != ENOENT) return creer + std::strerror(errno);
+    } else {
+        if (S_ISDIR(st.st_mode)) return creer + std::strerror(EISDIR);
+        struct stat n;
+        if (S_ISCHR(st.st_mode) && stat("/dev/null", &n) == 0 && S_ISCHR(n.st_mode) &&
+            st.st_rdev == n.st_rdev) {
+            nul = true;
+            return "";
+        }
+        if (!S_ISREG(st.st_mode))
+            return ecrire + "ce n'est pas un fichier ordinaire (" + genre(st.st_mode) + ")";
+        struct stat m;
+        if (stat(maillage_lu, &m) == 0 && meme(st, m))
+            return ecrire + "c'est " + maillage_lu + " lui-m\xEAme (par un lien), le calcul "
+                            "l'effacerait";
+        for (int fd : {1, 2}) {
+            struct stat f;
+            if (fstat(fd, &f) == 0 && meme(st, f))
+                return ecrire + (fd == 1 ? "la sortie standard" : "la sortie d'erreur") +
+                       " y est d\xE9j\xE0 dirig\xE9" "e, le rapport et le fichier s'y "
+                       "m\xEAleraient";
+        }
+        if (access(cible, W_OK) != 0) return creer + std::strerror(errno);
+    }
+    if (access(dossier_de(cible).c_str(), W_OK | X_OK) != 0) return creer + std::strerror(errno);
+    return "";
+}
+
+Attente& attente_de(const char* nom) {
+    for (int i = 0; i < nb_attentes; ++i)
+        if (std::strcmp(attentes[i].nom, nom) == 0) return attentes[i];
+    if (nb_attentes == nb_sorties) arreter(std::string("Erreur : trop de fichiers \xE0 \xE9" "crire (") + nom + ")");
+    Attente& a = attentes[nb_attentes];
+    a.nom = nom;
+    a.cible[0] = a.provisoire[0] = a.garde[0] = '\0';
+    a.complete = a.publie = false;
+    nb_attentes = nb_attentes + 1;
+    return a;
+}
+
+// Checks output `nom`; ends the run if it may not be written. Sets its target in `a`.
+bool verifier(const char* nom, Attente& a) {
+    int err = 0;
+    if (!resoudre(nom, a.cible, err)) echec("de cr\xE9" "er", nom, err);
+    bool nul = false;
+    const std::string r = refus(nom, a.cible, nul);
+    if (!r.empty()) arreter(r);
+    return nul;
+}
+
+// A write failed: the run ends, and the temporary files go with it (atexit).
 [[noreturn]] void echec_ecriture(Sortie& s, int err) {
-    if (s.f != nullptr) std::fclose(s.f);
-    s.f = nullptr;
-    if (std::FILE* f = std::fopen(s.nom, "wb")) std::fclose(f);
+    if (s.fd >= 0) close(s.fd);
+    s.fd = -1;
     echec("d'\xE9" "crire", s.nom, err);
 }
 }  // namespace
+
+void commencer(std::initializer_list<const char*> noms, const char* maillage) {
+    maillage_lu = maillage;
+    const int d = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d < 0) arreter(std::string("Erreur : impossible d'ouvrir le dossier courant : ") + std::strerror(errno));
+    // Held until the process ends. A file system without locks lets the run go on unlocked.
+    if (flock(d, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        arreter("Erreur : un autre calcul est en cours dans ce dossier (verrou pris sur le "
+                "dossier) ; celui-ci n'a rien touch\xE9 : relancez-le quand l'autre aura fini");
+    for (const char* nom : noms) {
+        Attente a;
+        verifier(nom, a);
+        annoncer(nom);
+    }
+    installer();
+}
 
 void ouvrir(Sortie& s, const char* nom) {
     s.nom = nom;
@@ -133,11 +356,36 @@ void ouvrir(Sortie& s, const char* nom) {
     s.vidages = 0;
     nb = 0;
     attente = 0;
-    errno = 0;
-    s.f = std::fopen(nom, "wb");
-    if (s.f == nullptr) echec("de cr\xE9" "er", nom, errno);
-    // The buffer is ours; the stream passes each block straight to the system.
-    std::setvbuf(s.f, nullptr, _IONBF, 0);
+    Bloquer b;
+    annoncer(nom);
+    installer();
+    Attente& a = attente_de(nom);
+    if (a.provisoire[0] != '\0') unlink(a.provisoire);
+    a.provisoire[0] = '\0';
+    a.complete = false;
+    if (verifier(nom, a)) {
+        s.fd = open(a.cible, O_WRONLY | O_CLOEXEC);
+        if (s.fd < 0) echec("de cr\xE9" "er", nom, errno);
+        return;
+    }
+    // The new file takes the previous one's permissions, or those a new file gets.
+    mode_t droits;
+    struct stat st;
+    if (stat(a.cible, &st) == 0) {
+        droits = st.st_mode & 07777;
+    } else {
+        const mode_t masque = umask(0);
+        umask(masque);
+        droits = 0666 & ~masque;
+    }
+    std::strcat(std::strcpy(a.provisoire, a.cible), ".tmp.XXXXXX");
+    s.fd = mkostemp(a.provisoire, O_CLOEXEC);
+    if (s.fd < 0) {
+        const int err = errno;
+        a.provisoire[0] = '\0';
+        echec("de cr\xE9" "er", nom, err);
+    }
+    if (fchmod(s.fd, droits) != 0) echec_ecriture(s, errno);
 }
 
 void ecrire(Sortie& s, const char* octets, std::size_t n) {
@@ -169,7 +417,7 @@ void vider(Sortie& s) {
     int reste = nb;
     while (reste > 0) {
         errno = 0;
-        const ssize_t r = writev(fileno(s.f), m, reste);
+        const ssize_t r = writev(s.fd, m, reste);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) echec_ecriture(s, r < 0 ? errno : EIO);
         std::size_t fait = static_cast<std::size_t>(r);
@@ -191,8 +439,56 @@ void vider(Sortie& s) {
 
 void fermer(Sortie& s) {
     vider(s);
-    errno = 0;
-    const int r = std::fclose(s.f);
-    s.f = nullptr;
-    if (r != 0) echec_ecriture(s, errno);
+    Attente& a = attente_de(s.nom);
+    // Not flushed to the disk (fsync): that would wait for the disk, up to twice the time of
+    // a run that writes a large kg.vorn, for the case of a machine that stops right after.
+    const int fd = s.fd;
+    s.fd = -1;
+    if (close(fd) != 0) echec_ecriture(s, errno);
+    a.complete = true;
+}
+
+void publier() {
+    Bloquer b;
+    const int n = nb_attentes;
+    // The previous files keep a second name until every rename is done.
+    for (int i = 0; i < n; ++i) {
+        Attente& a = attentes[i];
+        if (a.provisoire[0] == '\0' || !a.complete) continue;
+        std::strcat(std::strcpy(a.garde, a.provisoire), "a");
+        if (link(a.cible, a.garde) != 0) a.garde[0] = '\0';
+    }
+    int i = 0;
+    int err = 0;
+    for (; i < n; ++i) {
+        Attente& a = attentes[i];
+        if (a.provisoire[0] == '\0' || !a.complete) continue;
+        if (rename(a.provisoire, a.cible) != 0) {
+            err = errno;
+            break;
+        }
+        a.provisoire[0] = '\0';
+        a.publie = true;
+    }
+    // A rename refused: the files already renamed give way to the previous ones again.
+    for (int j = 0; j < i && err != 0; ++j) {
+        Attente& a = attentes[j];
+        if (!a.publie) continue;
+        if (a.garde[0] != '\0') {
+            if (rename(a.garde, a.cible) == 0) a.garde[0] = '\0';
+        } else {
+            unlink(a.cible);
+        }
+    }
+    for (int j = 0; j < n; ++j)
+        if (attentes[j].garde[0] != '\0') unlink(attentes[j].garde);
+    if (err != 0) {
+        effacer_provisoires();
+        arreter(std::string("Erreur : impossible de remplacer ") + attentes[i].nom + " : " +
+                std::strerror(err));
+    }
+    nb_attentes = 0;
+    // Published: a signal from now on finds nothing to undo.
+    for (int i = 0; i < 3; ++i) sigaction(signaux_arret[i], &avant[i], nullptr);
+    installe = false;
 }

@@ -42,6 +42,16 @@ void vider_k() {
     }
 }
 
+// The first triangle after whose assembly one of its cells of k is not finite (0: none).
+uint64_t premier_non_fini;
+
+bool finies(const uint64_t (&dl)[6]) {
+    for (uint64_t a : dl)
+        for (uint64_t b : dl)
+            if (!std::isfinite(k[a][b])) return false;
+    return true;
+}
+
 }  // namespace
 
 void assembler(Calcul& c) {
@@ -49,6 +59,7 @@ void assembler(Calcul& c) {
     rapport << "G  = " << reel(G) << "\nH1 = " << reel(H1) << "\nH2 = " << reel(H2);
     rapport << "\nInitialisation \xE0 0 de la matrice de rigidit\xE9 k";
     vider_k();
+    premier_non_fini = 0;
     rapport << "             TERMIN\xC9" "E\n\n";
     rapport << "Remplissage et assemblage  de la mat de rigidit\xE9 k";
 
@@ -147,6 +158,7 @@ void assembler(Calcul& c) {
                       << " y13 =" << reel(-y31) << " y23=" << reel(y23);
         }
         elt_signale[i] = signale;
+        if (premier_non_fini == 0 && !finies({ux1, uy1, ux2, uy2, ux3, uy3})) premier_non_fini = i;
     }
 }
 
@@ -185,6 +197,40 @@ void verifier_diagonale(Calcul& c) {
     }
 }
 
+void avertir_non_finis(const Calcul& c) {
+    if (premier_non_fini == 0) return;
+    // Counted and found as kg.vorn lists them: column by column (row j is column j).
+    const uint64_t lignes = ordre_k();
+    uint64_t n = 0, pi = 0, pj = 0;
+    for (uint64_t j = 1; j <= lignes; ++j) {
+        const LigneK l = ligne_de_k(j);
+        for (std::size_t q = 0; q < l.n; ++q)
+            if (!std::isfinite(l.v[q]) && n++ == 0) {
+                pi = l.c[q];
+                pj = j;
+            }
+    }
+    const uint64_t t = premier_non_fini;
+    const uint64_t n1 = elt[t][1], n2 = elt[t][2], n3 = elt[t][3];
+    std::string cause;
+    if ((elt_signale[t] & (elt_repete | elt_aire_nulle)) != 0) {
+        cause = "sa surface est nulle";
+    } else {
+        long double g = 0;
+        for (uint64_t nd : {n1, n2, n3})
+            for (long double v : {x[nd], y[nd]}) g = std::fabs(v) > g ? std::fabs(v) : g;
+        cause = "des coordonn\xE9" "es de cette grandeur (jusqu'\xE0 " + reel(g) +
+                ") font d\xE9" "border les produits";
+    }
+    c.rapport.flush();
+    c.avis << "Attention : " << n
+           << (n > 1 ? " termes de k ne sont pas finis" : " terme de k n'est pas fini")
+           << " (inf ou nan), le premier k[" << pi << "][" << pj << "]= " << reel(k[pj][pi])
+           << " ; le triangle " << t << " (nds " << n1 << " " << n2 << " " << n3
+           << ") en donne : " << cause << "\n";
+    c.avis.flush();
+}
+
 void construire_k(Calcul& c) {
     assembler(c);
     lier_bord(c);
@@ -193,6 +239,7 @@ void construire_k(Calcul& c) {
 void calc_kg(Calcul& c) {
     construire_k(c);
     verifier_diagonale(c);
+    avertir_non_finis(c);
     ecrire_kg();
 }
 

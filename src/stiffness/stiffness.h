@@ -22,6 +22,10 @@ void assembler(Calcul& c);
 void lier_bord(Calcul& c);
 // Reports every node degree of freedom whose diagonal entry is zero or negative.
 void verifier_diagonale(Calcul& c);
+// The warning into c.avis when k holds entries that are not finite (inf or nan): how many,
+// the first one kg.vorn lists, the first triangle that gave one and why (a zero area, or
+// coordinates so large that their products overflow). Nothing when k is finite.
+void avertir_non_finis(const Calcul& c);
 // Writes k to "kg.vorn", column by column.
 void ecrire_kg();
 

@@ -44,6 +44,10 @@ function test_lire_kg (racine, programme, scratch)
             "valeurs.vorn: nan, -inf, -nan, inf");
   verifier (! P(10, 1) && K(10, 1) == 0, "valeurs.vorn: a 0 of the file is no entry of P");
 
+  # A zero written 0e+00, 0e-12 or 0e+4931 is the zero of the file it stands in.
+  verifier (isequal (full (lire_kg (fullfile (kg, "zeros.vorn"))),
+                     full (lire_kg (fullfile (cas, "carre", "kg.vorn")))), "zeros.vorn");
+
   # Each malformed file, refused naming the line listed in lignes.txt.
   m = fullfile (kg, "malformes");
   t = strsplit (strtrim (fileread (fullfile (m, "lignes.txt"))), "\n");

@@ -123,6 +123,12 @@ class LireKg(unittest.TestCase):
         self.assertEqual(v[5, 1], np.inf)
         self.assertNotIn((9, 0), v)                                   # a "0": not stored
 
+    def test_zero_in_exponent_form_is_a_zero(self):
+        # 0e+00, 0e-12, 0e+4931 in place of three "0" of the unit square's matrix.
+        K = kgvorn.lire_kg(os.path.join(KG, "zeros.vorn"))
+        carre = kgvorn.lire_kg(os.path.join(CAS, "carre", "kg.vorn"))
+        self.assertTrue((K.toarray() == carre.toarray()).all())
+
     def malformes(self):
         d = os.path.join(KG, "malformes")
         with open(os.path.join(d, "lignes.txt")) as f:
@@ -217,6 +223,11 @@ class LireMsh(unittest.TestCase):
                     with self.assertRaises(ValueError) as e:
                         kgvorn.lire_msh(msh)
                     self.assertIn(", line %s: " % ligne.group(1), str(e.exception))
+                elif "crit en UTF-" in erreur or "retour chariot seul" in erreur:
+                    # Refused for the way the text is written, as the program names it.
+                    cause = re.search(r"UTF-\d\d|retour chariot", erreur).group(0)
+                    with self.assertRaisesRegex(ValueError, cause.replace("retour chariot", "carriage return")):
+                        kgvorn.lire_msh(msh)
                 elif "ne contient aucun triangle" in erreur:
                     # A mesh with no triangle is refused.
                     with self.assertRaisesRegex(ValueError, "no triangle"):

@@ -5,6 +5,7 @@
 
 #include "mesh.h"
 #include "model.h"
+#include "sortie.h"
 #include "stiffness.h"
 
 namespace {
@@ -28,5 +29,6 @@ int main() {
     construire_k(c);
     verifier_diagonale(c);
     ecrire_kg_simple();
+    publier();  // maillage.vorn, written by lire_maillage
     return 0;
 }

@@ -10,7 +10,6 @@
 #include "maillages.h"
 #include "mesh.h"
 #include "model.h"
-#include "sortie.h"
 #include "stiffness.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include "commun.h"
 #include "mesh.h"
 #include "model.h"
-#include "sortie.h"
 #include "stiffness.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include "dessin.h"
 #include "mesh.h"
 #include "model.h"
-#include "sortie.h"
 #include "stiffness.h"
 
 int main(int argc, char** argv) {
+    preparer_signaux();
     preparer_console();
     const Programme p{
         "kgvorn-dessin",

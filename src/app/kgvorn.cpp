@@ -5,10 +5,10 @@
 
 #include "arguments.h"
 #include "mesh.h"
-#include "sortie.h"
 #include "stiffness.h"
 
 int main(int argc, char** argv) {
+    preparer_signaux();
     preparer_console();
     const Programme p{
         "kgvorn",

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "model.h"
-#include "sortie.h"
 #include "stiffness.h"
 
 namespace {

@@ -5,7 +5,6 @@
 
 #include "mesh.h"
 #include "model.h"
-#include "sortie.h"
 
 namespace {
 

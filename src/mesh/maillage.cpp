@@ -16,7 +16,6 @@
 
 #include "mesh.h"
 #include "model.h"
-#include "sortie.h"
 
 namespace {
 

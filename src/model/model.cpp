@@ -8,7 +8,6 @@
 #include <iostream>
 #include <string>
 
-#include "sortie.h"
 
 // 0.64 is the double nearest 0.64 widened; it equals 1 - nu exactly, so H1 = 2G / (1 - nu)
 // = E / (1 - nu^2). Each operation is rounded to extended precision.

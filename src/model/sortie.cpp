@@ -1,5 +1,6 @@
-// Number formatting, buffered output files and the end of a failed run.
-#include "sortie.h"
+// The output files of a run: one large buffer and gathered writes, temporary names beside
+// the outputs, and their publication all together.
+#include "model.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,70 +12,8 @@
 #include <climits>
 #include <cstdio>
 #include <csignal>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
-
-namespace {
-// A write to a pipe whose reader has gone, or past the file-size limit (ulimit -f), would
-// end the process by a signal, with no message and half a file. Ignored, the write fails
-// with EPIPE or EFBIG and the run ends the usual way. Set at start-up, before main, for
-// every program built on these files.
-struct Signaux {
-    Signaux() {
-        std::signal(SIGPIPE, SIG_IGN);
-        std::signal(SIGXFSZ, SIG_IGN);
-    }
-} signaux;
-}  // namespace
-
-int reel(char* p, long double v) {
-    // Zero is by far the most common entry of k: give it a path of its own. The sign
-    // matters: a stored -0 prints "-0".
-    if (v == 0) {
-        if (std::signbit(v)) {
-            std::memcpy(p, "-0", 2);
-            return 2;
-        }
-        *p = '0';
-        return 1;
-    }
-    // The stream inserter of libstdc++ formats a long double with "%.*Lg" in the "C"
-    // locale, precision 6; doing the same gives the same bytes, inf and nan included.
-    char t[reel_max + 8];
-    const int n = std::snprintf(t, sizeof t, "%.6Lg", v);
-    std::memcpy(p, t, static_cast<std::size_t>(n));
-    return n;
-}
-
-std::string reel(long double v) {
-    char t[reel_max];
-    return std::string(t, static_cast<std::size_t>(reel(t, v)));
-}
-
-int entier(char* p, uint64_t v) {
-    char t[20];
-    int n = 0;
-    do {
-        t[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    for (int i = 0; i < n; ++i) p[i] = t[n - 1 - i];
-    return n;
-}
-
-void arreter(const std::string& message) {
-    std::cout.flush();
-    std::cerr << message << '\n';
-    std::cerr.flush();
-    std::exit(1);
-}
-
-void verifier_console() {
-    std::cout.flush();
-    if (!std::cout) arreter("Erreur : impossible d'\xE9" "crire le rapport sur la sortie standard");
-}
 
 // One file is open at a time (the triangle list is closed before the matrix is
 // written), so the buffer is shared. Writes of about 1 MiB cost the system least per byte

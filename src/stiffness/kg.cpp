@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "model.h"
-#include "sortie.h"
 #include "stiffness.h"
 
 namespace {

@@ -5,7 +5,6 @@
 
 #include "mesh.h"
 #include "model.h"
-#include "sortie.h"
 #include "stiffness.h"
 
 namespace {
@@ -23,6 +22,7 @@ void ecrire_kg_simple() {
 }  // namespace
 
 int main() {
+    preparer_signaux();
     Calcul c{std::cout, std::cerr};
     lire_maillage(c);
     examiner(c);

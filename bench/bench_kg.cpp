@@ -1,11 +1,15 @@
-// Micro benchmarks of the two hot loops, the assembly and the writing of kg.vorn, on the
-// benchmark meshes, and of the number format. Run from a scratch folder: it writes kg.vorn.
+// Micro benchmarks of the hot loops, the assembly and the writing of kg.vorn and kg.mtx, on
+// the benchmark meshes, and of the number formats: the 6 digits of kg.vorn, and the 21 of
+// kg.mtx against printf("%.20Le") on the values of an assembled matrix. Run from a scratch
+// folder: it writes kg.vorn and kg.mtx.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "maillages.h"
 #include "mesh.h"
@@ -20,17 +24,15 @@ Calcul calcul{rien, rien};
 
 // Reads, examines and assembles a mesh, as the programs do.
 void preparer(const std::string& maillage) {
-    lire_msh(maillage);
-    examiner(calcul);
+    charger_texte(calcul, maillage);
     construire_k(calcul);
 }
 
 void BM_ecrire_kg(benchmark::State& state, const std::string& maillage) {
     preparer(maillage);
     for (auto _ : state) ecrire_kg();
-    const uint64_t lignes = 2 * static_cast<uint64_t>(nbnds) + nds_bord;
     state.counters["lignes/s"] = benchmark::Counter(
-        static_cast<double>(lignes * 2 * (static_cast<uint64_t>(nbnds) + nds_bord)) *
+        static_cast<double>(ordre_k() * colonnes_kg()) *
             static_cast<double>(state.iterations()),
         benchmark::Counter::kIsRate);
     std::remove("kg.vorn");
@@ -57,6 +59,52 @@ void BM_reel(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_reel);
+
+// The lower triangle's non-zeros of the plate's matrix, in the order kg.mtx writes them.
+std::vector<long double> valeurs_plaque() {
+    preparer(maillage_plaque());
+    std::vector<long double> v;
+    for (uint64_t j = 1; j <= ordre_k(); ++j) {
+        const LigneK l = ligne_de_k(j);
+        for (std::size_t a = 0; a < l.n; ++a)
+            if (l.c[a] >= j && l.v[a] != 0) v.push_back(l.v[a]);
+    }
+    return v;
+}
+
+template <class Ecrire>
+void valeurs(benchmark::State& state, Ecrire ecrire) {
+    static const std::vector<long double> v = valeurs_plaque();
+    char t[64];
+    std::size_t i = 0, octets = 0;
+    for (auto _ : state) {
+        octets += static_cast<std::size_t>(ecrire(t, v[i]));
+        benchmark::DoNotOptimize(t);
+        if (++i == v.size()) i = 0;
+    }
+    state.counters["octets/valeur"] =
+        static_cast<double>(octets) / static_cast<double>(state.iterations());
+}
+void BM_reel_exact(benchmark::State& state) { valeurs(state, reel_exact); }
+BENCHMARK(BM_reel_exact);
+void BM_printf_20Le(benchmark::State& state) {
+    valeurs(state, [](char* t, long double x) { return std::snprintf(t, 64, "%.20Le", x); });
+}
+BENCHMARK(BM_printf_20Le);
+
+void BM_ecrire_mtx(benchmark::State& state, const std::string& maillage) {
+    preparer(maillage);
+    for (auto _ : state) ecrire_mtx("maillage.msh");
+    FILE* f = std::fopen("kg.mtx", "rb");
+    std::fseek(f, 0, SEEK_END);
+    const long octets = std::ftell(f);
+    std::fclose(f);
+    state.counters["octets/s"] = benchmark::Counter(
+        static_cast<double>(octets) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate);
+    std::remove("kg.mtx");
+}
+BENCHMARK_CAPTURE(BM_ecrire_mtx, plaque, maillage_plaque())->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

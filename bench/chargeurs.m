@@ -1,7 +1,14 @@
 ## Times octave/lire_kg.m against the textscan snippet the README gave before it, in one
 ## Octave, on the same kg.vorn: the snippet once (it is slow), lire_kg rep times.
-##   octave --no-gui --quiet --no-history bench/chargeurs.m KG.VORN [repetitions]
+##   octave --no-gui --quiet --no-history bench/chargeurs.m KG.VORN [repetitions] | --une KG
 args = argv ();
+if (strcmp (args{1}, "--une"))
+  # One reading, for the time and the peak memory measured outside.
+  addpath (fullfile (fileparts (mfilename ("fullpath")), "..", "octave"));
+  [K, P] = lire_kg (args{2});
+  printf ("order %d, %d entries\n", rows (K), nnz (P));
+  return;
+endif
 chemin = args{1};
 rep = 3;
 if (numel (args) > 1)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times the loaders of kg.vorn (python/kgvorn.py, octave/lire_kg.m) against the snippets the
 # README gave before them, side by side in one run, on the 30 x 30-node plate; measures the
-# peak memory of the Python loader on the full-size file; prints the ratios and the goals.
+# peak memory of the Python loader on the full-size file; times Octave's against Python's
+# as whole processes, alternating, on the full-size kg.vorn and its kg.mtx; prints the
+# ratios and the goals.
 #   bash bench/chargeurs.sh [repetitions]     (default 3; needs Debian's python3-numpy,
 #                                              python3-scipy, octave and GNU time)
 set -euo pipefail
@@ -21,6 +23,7 @@ for m in plaque pleine; do
   mkdir -p "$work/$m"
   (cd "$work/$m" && "$top/build/bench/maillages" "$m" > maillage.msh && "$top/build/kgvorn" > /dev/null)
 done
+(cd "$work/pleine" && "$top/build/kgvorn" --mtx > /dev/null)
 plaque=$work/plaque/kg.vorn
 pleine=$work/pleine/kg.vorn
 
@@ -34,3 +37,24 @@ awk -v r="$rss" -v t="$taille" 'BEGIN {
   printf "  full-size file %d bytes: lire_kg peak memory %d KB = %.2f x the file   goal < 2\n", t, r, r * 1024 / t }'
 echo "Octave ($(octave --version 2>/dev/null | head -1 | sed "s/GNU Octave, //")), in one Octave:"
 octave --no-gui --quiet --no-history bench/chargeurs.m "$plaque" "$rep"
+
+# Octave's reader against Python's, each a whole process (start-up included), alternating.
+oct="octave --no-gui --quiet --no-history bench/chargeurs.m --une"
+for f in "$pleine" "$work/pleine/kg.mtx"; do
+  rm -f "$work/t_py" "$work/t_oct"
+  for _ in $(seq "$rep"); do
+    /usr/bin/time -f "%e %M" -a -o "$work/t_py" "$py" bench/chargeurs.py --memoire "$f" > /dev/null
+    /usr/bin/time -f "%e %M" -a -o "$work/t_oct" $oct "$f" > /dev/null
+  done
+  echo "Octave against Python, whole processes, $rep runs each, alternating: $(basename "$f"), $(stat -c %s "$f") bytes"
+  awk -v t="$(stat -c %s "$f")" -v nom="$(basename "$f")" '
+    function med(a, n,   i, j, x) { for (i = 2; i <= n; i++) { x = a[i]; for (j = i - 1; j && a[j] > x; j--) a[j + 1] = a[j]; a[j + 1] = x }
+                                    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
+    FNR == 1 { f++ }
+    f == 1 { ps[++np] = $1; pm[np] = $2 } f == 2 { os[++no] = $1; om[no] = $2 }
+    END { s1 = med(ps, np); s2 = med(os, no); m1 = med(pm, np); m2 = med(om, no)
+          printf "  Python %.2f s, %d KB   Octave %.2f s, %d KB (median)\n", s1, m1, s2, m2
+          printf "  Octave / Python  %.1f x the time%s; Octave peak %.2f x the file%s\n", s2 / s1,
+                 nom == "kg.vorn" ? "   goal <= 3" : "", m2 * 1024 / t, nom == "kg.vorn" ? "   goal < 1" : "" }
+  ' "$work/t_py" "$work/t_oct"
+done

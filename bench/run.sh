@@ -2,9 +2,15 @@
 # Times the whole program on the two benchmark meshes, side by side in one run, against
 # dd writing as many bytes into the same folder and against the plain stream writer of
 # the same matrix; prints best and median wall times, peak memory and the ratios. Then the
-# scale rows: a build for 5,000 nodes on a 4,900-node strip (kg.vorn of 1.6 GB, against dd,
-# skipped when the disk has no room for it twice), and a build for 30,000 nodes on the unit
-# square (peak memory, and the same bytes as the default build).
+# scale rows, in a build for 5,100 nodes and 10,000 triangles: a 4,900-node strip numbered
+# row by row (kg.vorn of 1.6 GB), and two plates meshed by gmsh at run time from the .geo
+# files of this folder, a 200 x 100 rectangle of 5,001 nodes (1.7 GB) and a plate with a
+# hole of 1,808 nodes (220 MB), each against dd and with the spread of node numbers in one
+# triangle; each is skipped when the disk has no room for it twice, the gmsh rows when gmsh
+# is missing. Then a build for a million nodes and two million triangles on the unit square
+# (peak memory, and the same bytes as the default build), and, with KGVORN_BENCH_GRAND=1,
+# the same build on a 20,105-node plate with a hole (kg.vorn of 28 GB, timed once against
+# dd, one file at a time: it needs 30 GB free).
 #   bash bench/run.sh [repetitions]        (default 5; needs GNU time: apt-get install time)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,11 +18,10 @@ rep=${1:-5}
 [ -x /usr/bin/time ] || { echo "bench/run.sh needs GNU time (apt-get install time)" >&2; exit 1; }
 cmake -S . -B build -DKGVORN_BENCH=ON >/dev/null
 cmake --build build -j "$(nproc)" --target kgvorn kgvorn_simple maillages >/dev/null
-for n in 5000 30000; do
-  e=$([ $n = 5000 ] && echo 5000 || echo 1700)
-  cmake -S . -B build-$n -DNBRNDS=$n -DNBRELTS=$e -DKGVORN_TESTS=OFF >/dev/null
-  cmake --build build-$n -j "$(nproc)" --target kgvorn >/dev/null
-done
+cmake -S . -B build-5100 -DNBRNDS=5100 -DNBRELTS=10000 -DKGVORN_TESTS=OFF >/dev/null
+cmake --build build-5100 -j "$(nproc)" --target kgvorn >/dev/null
+cmake -S . -B build-1000000 -DNBRNDS=1000000 -DNBRELTS=2000000 -DKGVORN_TESTS=OFF >/dev/null
+cmake --build build-1000000 -j "$(nproc)" --target kgvorn >/dev/null
 top=$PWD
 work=$top/build/bench-run
 rm -rf "$work" && mkdir -p "$work"
@@ -61,13 +66,28 @@ duel() {
   rm -f dd.out
   read -r pb pm < <(stats < prog.txt)
   read -r db dm < <(stats < dd.txt)
+  # Each run against the dd run that follows it: a machine whose speed drifts during the row
+  # moves both alike.
+  paires=$(paste prog.txt dd.txt | awk '{ print $1 / $2 }' | sort -g |
+           awk '{ a[NR] = $1 } END { printf "%.2f", a[int((NR + 1) / 2)] }')
 }
-rapport() {  # the lines of one row: NAME, what the program and dd took, peak memory
+rapport() {  # the lines of one row: what the program and dd took, peak memory
   echo "  program       $pb / $pm   peak memory $rss KB"
   echo "  dd            $db / $dm"
   awk -v p="$pm" -v d="$dm" -v pb="$pb" -v db="$db" 'BEGIN {
-    printf "  program / dd           %.2f (median)  %.2f (best)   goal <= 1.5\n", p / d, pb / db }'
+    printf "  program / dd           %.2f (median)  %.2f (best)", p / d, pb / db }'
+  echo "  $paires (median of the pairs)   goal <= 1.2"
 }
+# The largest difference of node numbers inside one triangle of maillage.msh.
+ecart() {
+  awk '/^\$ELM/ { e = 1; next } /^\$ENDELM/ { e = 0 }
+       e && NF >= 8 && $2 == 2 { a = $(NF - 2); b = $(NF - 1); c = $NF
+         h = a > b ? a : b; h = h > c ? h : c; l = a < b ? a : b; l = l < c ? l : c
+         if (h - l > s) s = h - l }
+       END { print s + 0 }' maillage.msh
+}
+# Room for kg.vorn and dd's copy of it, given kg.vorn's size in GB.
+place() { [ "$(df -Pk . | awk 'NR == 2 {print $4}')" -gt $(($1 * 2 * 1000000 + 500000)) ]; }
 
 for m in pleine plaque; do
   d=$work/$m
@@ -95,36 +115,78 @@ for m in pleine plaque; do
   cd "$top"
 done
 
-# The scale row: 4,900 nodes in a build for 5,000. kg.vorn and dd's file take 1.6 GB each.
-d=$work/bande
-mkdir -p "$d"
-cd "$d"
+# The scale rows, in one build for 5,100 nodes and 10,000 triangles: a strip numbered row
+# by row, and two plates as gmsh numbers them. NAME, how the mesh is made, kg.vorn's size in
+# GB (rounded up), peak memory goal in KB.
 echo
-df -h .
-if [ "$(df -Pk . | awk 'NR == 2 {print $4}')" -lt 4000000 ]; then
-  echo "bande: skipped, less than 4 GB free here"
-else
-  "$top/build/bench/maillages" bande > maillage.msh
-  duel "$top/build-5000/kgvorn"
-  taille=$(stat -c %s kg.vorn)
-  lignes=$(wc -l < kg.vorn)
-  rss=$(memoire "$top/build-5000/kgvorn")
-  rm -f kg.vorn
-  echo "bande (build -DNBRNDS=5000 -DNBRELTS=5000): kg.vorn $taille bytes, $lignes lines; best / median seconds of $rep runs"
-  rapport
-  echo "  peak memory goal < 100000 KB"
-fi
-cd "$top"
+df -h "$work"
+rangee() {
+  local nom=$1 faire=$2 go=$3 but=$4
+  d=$work/$nom
+  mkdir -p "$d"
+  cd "$d"
+  echo
+  if ! place "$go"; then
+    echo "$nom: skipped, less than $((go * 2)) GB free here"
+  elif ! eval "$faire" > maillage.msh 2> /dev/null; then
+    echo "$nom: skipped, the mesh could not be made (is gmsh installed?)"
+  else
+    duel "$top/build-5100/kgvorn"
+    taille=$(stat -c %s kg.vorn)
+    lignes=$(wc -l < kg.vorn)
+    rss=$(memoire "$top/build-5100/kgvorn")
+    rm -f kg.vorn
+    echo "$nom (build -DNBRNDS=5100 -DNBRELTS=10000): $(sed -n 2p maillage.msh) nodes, spread in one triangle $(ecart); kg.vorn $taille bytes, $lignes lines; best / median seconds of $rep runs"
+    rapport
+    echo "  peak memory goal < $but KB"
+  fi
+  cd "$top"
+}
+rangee bande '"$top/build/bench/maillages" bande' 2 100000
+rangee rectangle 'gmsh -2 -format msh1 -setnumber lc 2.2 "$top/bench/rectangle.geo" -o /dev/stdout -v 0' 2 40000
+rangee trou 'gmsh -2 -format msh1 "$top/bench/trou.geo" -o /dev/stdout -v 0' 1 20000
 
-# A build for 30,000 nodes (58 GB of address space for k) on the unit square.
+# A build for a million nodes and two million triangles on the unit square.
 cd "$work/carre"
 mkdir -p defaut
 "$top/build/kgvorn" > defaut/console && cp kg.vorn maillage.vorn defaut/
-rss=$(/usr/bin/time -f "%M" -o "$work/rss" "$top/build-30000/kgvorn" > console 2>&1 && cat "$work/rss")
+rss=$(/usr/bin/time -f "%M" -o "$work/rss" "$top/build-1000000/kgvorn" > console 2>&1 && cat "$work/rss")
 meme="the same bytes"
 for f in console maillage.vorn kg.vorn; do cmp -s $f defaut/$f || meme="OTHER BYTES"; done
 echo
-echo "unit square, build -DNBRNDS=30000: peak memory $rss KB (goal < 20000); console, maillage.vorn, kg.vorn: $meme as the default build"
+echo "unit square, build -DNBRNDS=1000000 -DNBRELTS=2000000: peak memory $rss KB (goal < 100000); console, maillage.vorn, kg.vorn: $meme as the default build"
 cd "$top"
+
+# The 20,000-node plate, once, in the same build: 28 GB of kg.vorn, then as many bytes by dd.
+if [ "${KGVORN_BENCH_GRAND:-0}" = 1 ]; then
+  d=$work/grande
+  mkdir -p "$d"
+  cd "$d"
+  echo
+  if [ "$(df -Pk . | awk 'NR == 2 {print $4}')" -lt 30000000 ]; then
+    echo "grande: skipped, less than 30 GB free here"
+  elif ! gmsh -2 -format msh1 -setnumber lc 0.93 "$top/bench/trou.geo" -o maillage.msh -v 0 > /dev/null 2>&1; then
+    echo "grande: skipped, the mesh could not be made (is gmsh installed?)"
+  else
+    sync
+    t0=$(date +%s%N)
+    /usr/bin/time -f "%M" -o "$work/rss" "$top/build-1000000/kgvorn" > /dev/null 2>&1
+    sync
+    t1=$(date +%s%N)
+    rss=$(cat "$work/rss")
+    taille=$(stat -c %s kg.vorn)
+    rm -f kg.vorn
+    sync
+    t2=$(date +%s%N)
+    dd if=/dev/zero of=dd.out bs=1M count="$taille" iflag=count_bytes status=none
+    sync
+    t3=$(date +%s%N)
+    rm -f dd.out
+    echo "grande (build -DNBRNDS=1000000 -DNBRELTS=2000000): $(sed -n 2p maillage.msh) nodes, spread in one triangle $(ecart); kg.vorn $taille bytes; one run each, until on disk"
+    awk -v p=$((t1 - t0)) -v d=$((t3 - t2)) -v r="$rss" 'BEGIN {
+      printf "  program %.1f s   peak memory %d KB (goal < 100000)\n  dd      %.1f s\n  program / dd %.2f   goal <= 1.2\n", p / 1e9, r, d / 1e9, p / d }'
+  fi
+  cd "$top"
+fi
 
 echo && bash "$top/bench/chargeurs.sh" "$rep"

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the mesh reader: it must end on every input, stay inside its
 // tables, and either read the mesh or say why not in a message that is safe to print. A
-// mesh it reads goes on through the examination and the assembly, as in the programs.
+// mesh it reads is examined and assembled, as in the programs.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +18,8 @@ Calcul calcul{rien, rien};
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    const Lecture l = lire_msh(std::string_view(reinterpret_cast<const char*>(data), size));
+    const Lecture l =
+        charger_texte(calcul, std::string_view(reinterpret_cast<const char*>(data), size));
     if (l.erreur.empty()) {
         // A mesh that was read whole fits the tables it was read into, has a triangle, and
         // its triangles name only nodes that records defined; nodes and springs fit k.
@@ -28,9 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             for (int c = 1; c <= 3; ++c)
                 if (elt[i][c] < 1 || elt[i][c] > static_cast<uint64_t>(nbnds)) std::abort();
         }
-        // Then the steps of the programs: the examination marks the nodes on y = 0, each
-        // gets a spring, and nodes and springs fit the table of k.
-        examiner(calcul);
+        // Then the steps of the programs: the examination marked the nodes on y = 0, each
+        // gets a spring, and nodes and springs fit the tables of k.
         construire_k(calcul);
         if (nds_bord != static_cast<uint64_t>(calcul.examen.bords)) std::abort();
         if (static_cast<uint64_t>(nbnds) + nds_bord > static_cast<uint64_t>(nbrnds)) std::abort();

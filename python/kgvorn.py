@@ -1,21 +1,31 @@
-"""Readers of the files of kgvorn: the stiffness matrix "kg.vorn" and the mesh "maillage.msh".
+"""Readers of the files of kgvorn: the stiffness matrix, "kg.vorn" (6 significant digits) or
+"kg.mtx" (Matrix Market, full precision), and the mesh "maillage.msh".
 
 Copy this file next to a notebook or script (or put this folder on ``sys.path``), then::
 
     import kgvorn
     K = kgvorn.lire_kg("kg.vorn")          # scipy.sparse.csc_matrix of order 2n + b
+    K = kgvorn.lire_kg("kg.mtx")           # the same matrix, at full precision
     m = kgvorn.lire_msh("maillage.msh")    # m.xy, m.triangles, m.bord
 
 Needs numpy and scipy (Debian: python3-numpy python3-scipy).
 """
 import re
+import sys
 import warnings
 from collections import namedtuple
 
-import numpy as np
-import scipy.sparse
+try:
+    import numpy as np
+    import scipy.sparse
+except ImportError as e:
+    raise ModuleNotFoundError(
+        "kgvorn needs numpy and scipy, and this Python (%s) cannot import %s. Install them: "
+        "on Debian \"apt-get install python3-numpy python3-scipy\" (for /usr/bin/python3), "
+        "or \"%s -m pip install numpy scipy\" (for this interpreter)"
+        % (sys.executable, e.name or e, sys.executable), name=e.name) from None
 
-__all__ = ["lire_kg", "lire_msh", "Maillage"]
+__all__ = ["lire_kg", "lire_mtx", "lire_msh", "Maillage"]
 
 _BLOC = 1 << 24          # bytes of kg.vorn read at a time: the memory held is this, not the file
 _LIGNE_MAX = 1 << 20     # no line of kg.vorn comes near this; longer means another file
@@ -24,8 +34,12 @@ _FIN_ZERO = int.from_bytes(b"= 0\n", "little")   # the last four bytes of a zero
 _PUISSANCES = 10 ** np.arange(1, 19, dtype=np.int64)
 
 # A value as the default stream format prints a long double: 6 significant digits, fixed
-# or exponent notation, inf, nan with its sign. "0" itself is never a value line.
-_VALEUR = re.compile(rb"-?(?:inf|nan|(?:0|[1-9][0-9]*)(?:\.[0-9]*[1-9])?(?:e[+-][0-9]{2,})?)")
+# or exponent notation, inf, nan with its sign; or a zero in any decimal form ("0e+00",
+# "-0.0", "+0", "0E-5"). The line of a plain "0" is read as a zero line, not a value.
+_ZERO = rb"[+-]?(?:0+\.?0*|\.0+)(?:[eE][+-]?[0-9]+)?"
+_VALEUR = re.compile(rb"-?(?:inf|nan|(?:0|[1-9][0-9]*)(?:\.[0-9]*[1-9])?(?:e[+-][0-9]{2,})?)|"
+                     + _ZERO)
+_ZERO = re.compile(_ZERO)
 
 
 def _montrer(texte):
@@ -168,7 +182,9 @@ class _Kg:
                 oz = 0
             else:
                 v = data[s + b - a:e]
-                if e <= s + b - a or not commence(z[a:b], s) or not valeur(v) or ck >= N:
+                if (e <= s + b - a or not commence(z[a:b], s) or not valeur(v)
+                        or ck >= N and (v[:1] == b"-" or not _ZERO.fullmatch(v))):
+                    # (Beyond the order, a zero without a minus sign is a zero line.)
                     self.autre(data, tk, s, e)
                 valeurs.append(v)
                 oz = b + 2
@@ -201,22 +217,36 @@ class _Kg:
                          "as 2(n + b) blocks, an even number from %d to %d"
                          % (C, N, N + N % 2, 2 * N - 2))
         lignes = np.concatenate(self.lignes)
+        dedans = lignes < N * N1      # the zeros beyond the order are dropped
+        textes = [x for x, d in zip(self.valeurs, dedans.tolist()) if d]
+        lignes = lignes[dedans]
         colonnes, lignes_r = np.divmod(lignes, N1)
-        if np.dtype(dtype) == np.float64:
-            v = np.array([float(x) for x in self.valeurs], np.float64)
-        else:
-            v = np.array([bytes(x) for x in self.valeurs], "S").astype(dtype)
-        # A finite value beyond the range of dtype, or a tiny one that rounds to zero,
-        # cannot be held as printed: say so rather than store inf or 0.
-        for q in np.flatnonzero(np.isinf(v) | (v == 0)).tolist():
-            texte = self.valeurs[q].lstrip(b"+-")
-            if texte != b"inf" and texte.upper().split(b"E")[0].strip(b"0.") != b"":
-                self.refuser(int(lignes[q]), "value %s lies beyond the range of %s; read the "
-                             "file with dtype=numpy.longdouble"
-                             % (_montrer(texte), np.dtype(dtype).name))
+        v = _reels(textes, dtype)
+        for q in _hors_de_portee(v, textes):
+            self.refuser(int(lignes[q]), "value %s lies beyond the range of %s; read the "
+                         "file with dtype=numpy.longdouble"
+                         % (_montrer(textes[q]), np.dtype(dtype).name))
         indptr = np.zeros(N + 1, np.int64)
         np.cumsum(np.bincount(colonnes, minlength=N), out=indptr[1:])
         return scipy.sparse.csc_matrix((v, lignes_r, indptr), shape=(N, N))
+
+
+_INF = re.compile(rb"[+-]?inf(?:inity)?", re.I)
+
+
+def _reels(textes, dtype):
+    """The values of the texts, in dtype."""
+    if np.dtype(dtype) == np.float64:
+        return np.array([float(x) for x in textes], np.float64)
+    return np.array([bytes(x) for x in textes], "S").astype(dtype)
+
+
+def _hors_de_portee(v, textes):
+    """The places q where v[q] is an infinity or a zero that textes[q] does not say: a
+    finite value beyond the range of the dtype, or a tiny one that rounds to zero, which
+    cannot be held as written (rather than store inf or 0, the readers say so)."""
+    return [q for q in np.flatnonzero(np.isinf(v) | (v == 0)).tolist()
+            if not (_INF.fullmatch(textes[q]) or _ZERO.fullmatch(textes[q]))]
 
 
 def _remplir(f, data, n):
@@ -231,17 +261,22 @@ def _remplir(f, data, n):
 
 
 def lire_kg(chemin, dtype=np.float64):
-    """Read the stiffness matrix "kg.vorn" written by kgvorn.
+    """Read the stiffness matrix written by kgvorn: "kg.vorn", or "kg.mtx" (``kgvorn --mtx``).
 
-    The file holds, column by column, every entry of the matrix: for each column
+    A file whose first line starts with ``%%MatrixMarket`` is read by `lire_mtx`, and
+    gives the same matrix (same shape, same stored entries) at full precision; any other
+    is read as kg.vorn.
+
+    kg.vorn holds, column by column, every entry of the matrix: for each column
     j = 1 ... 2(n + b), one line ``k[i][j]= value`` per row i = 1 ... 2n + b, then an empty
     line (n nodes, b springs). Every byte is checked against that layout. Only the lines
-    whose value is not ``0`` are parsed.
+    whose value is not ``0`` are parsed; a value may also be a zero in any decimal form
+    (``0e+00``, ``-0.0``, ``+0``, ``0E-5``).
 
     Parameters
     ----------
     chemin : str or path-like
-        The file, as the program wrote it.
+        The file, as the program wrote it (kg.vorn or kg.mtx).
     dtype : numpy dtype, optional
         ``numpy.float64`` (default), or ``numpy.longdouble`` to hold values beyond the
         double range (the program computes in 80-bit long double and prints 6 digits).
@@ -254,8 +289,9 @@ def lire_kg(chemin, dtype=np.float64):
         entries are exactly the lines whose value is not ``0``, so ``K.nnz`` counts them
         and a ``-0`` of the file is a stored ``-0.0``: ``K.data == 0`` finds those
         (``K.toarray()`` and ``K[i, j]`` add into zeros and give ``0.0``;
-        ``K.eliminate_zeros()`` drops them). The last b column blocks, checked to be all
-        zero, are dropped. Node k owns rows 2k - 1 (x) and 2k (y), 1-based; the m-th
+        ``K.eliminate_zeros()`` drops them). The last b column blocks, checked to hold
+        only zeros (a zero with a minus sign is refused there: it would be lost), are
+        dropped: K is square. Node k owns rows 2k - 1 (x) and 2k (y), 1-based; the m-th
         spring owns row 2n + m.
 
     Raises
@@ -278,6 +314,9 @@ def lire_kg(chemin, dtype=np.float64):
     >>> abs(K - K.T).max()          # the matrix is symmetric
     0.0
     """
+    with open(chemin, "rb") as f:
+        if f.read(len(_BANNIERE)).lower() == _BANNIERE:
+            return lire_mtx(chemin, dtype)
     nom = str(chemin)
     with open(chemin, "rb", buffering=0) as f:
         # One buffer, refilled: the memory held is its size, not the file's.
@@ -328,6 +367,147 @@ def lire_kg(chemin, dtype=np.float64):
     return kg.matrice(t0, dtype)
 
 
+_BANNIERE = b"%%matrixmarket"
+_TAILLE = re.compile(rb"[ \t]*([0-9]+)[ \t]+([0-9]+)[ \t]+([0-9]+)[ \t]*\r?\n?")
+_LIGNE_LOADTXT = re.compile(r"at row ([0-9]+)")
+
+
+def lire_mtx(chemin, dtype=np.float64):
+    """Read a matrix in the Matrix Market coordinate format, such as "kg.mtx" (written by
+    ``kgvorn --mtx``).
+
+    kg.mtx is ``%%MatrixMarket matrix coordinate real symmetric``, a comment line (the
+    mesh file, the node, triangle and spring counts), the line ``N N NNZ`` of the order
+    N = 2n + b, then NNZ lines ``i j value``, 1-based: the lower triangle (i >= j), column
+    by column, every entry that is not +0, at full precision (21 significant digits,
+    ``inf``, ``-inf``, ``nan``). kg.vorn's last b column blocks, all zero, are not in it.
+    Any file of that format reads, in any order of its lines: ``real`` or ``integer``,
+    ``symmetric`` (lower triangle) or ``general``.
+
+    Parameters
+    ----------
+    chemin : str or path-like
+        The file.
+    dtype : numpy dtype, optional
+        ``numpy.float64`` (default), or ``numpy.longdouble``: kg.mtx gives every value to
+        the last bit of the program's 80-bit long double.
+
+    Returns
+    -------
+    K : scipy.sparse.csc_matrix, shape (N, N)
+        The matrix ``lire_kg`` gives from kg.vorn, to full precision (square: kg.vorn's
+        trailing zero columns are not restored). A symmetric file's entry (i, j) is also
+        stored at (j, i). Every line is a stored entry, so a ``-0`` is a stored ``-0.0``
+        as from kg.vorn; a NaN is read without its sign.
+
+    Raises
+    ------
+    ValueError
+        A header that is not of this format, a line that is not ``i j value``, a row or
+        column outside the order, an entry above the diagonal of a symmetric file or given
+        twice, fewer or more lines than NNZ, or a value that does not fit ``dtype``. The
+        message names the file's line (1-based).
+    OSError
+        The file cannot be read.
+    """
+    nom = str(chemin)
+
+    def refuser(ligne, quoi):
+        raise ValueError("%s, line %d: %s" % (nom, ligne, quoi))
+
+    with open(chemin, "rb") as f:
+        t = f.readline(_LIGNE_MAX)
+        mots = t.lower().split()
+        if (mots[:1] != [_BANNIERE] or mots[1:3] != [b"matrix", b"coordinate"] or len(mots) != 5
+                or mots[3] not in (b"real", b"integer", b"double")
+                or mots[4] not in (b"symmetric", b"general")):
+            refuser(1, 'expected "%%%%MatrixMarket matrix coordinate real symmetric" (or '
+                    'integer, general), found %s' % _montrer(t.rstrip(b"\n")))
+        symetrique = mots[4] == b"symmetric"
+        ligne = 1
+        while True:
+            t = f.readline(_LIGNE_MAX)
+            ligne += 1
+            if not t:
+                refuser(ligne, "the file ends before the size line \"rows columns entries\"")
+            if not t.startswith(b"%") and t.strip():
+                break
+        m = _TAILLE.fullmatch(t)
+        if not m:
+            refuser(ligne, 'expected the size line "rows columns entries", found %s'
+                    % _montrer(t.rstrip(b"\n")))
+        N, C, NNZ = (int(x) for x in m.groups())
+        if symetrique and N != C:
+            refuser(ligne, "a symmetric matrix of %d rows and %d columns" % (N, C))
+        entete = ligne
+        longdouble = np.dtype(dtype) != np.float64
+        champs = [("i", np.int64), ("j", np.int64), ("v", "S64" if longdouble else np.float64)]
+        try:
+            with warnings.catch_warnings():
+                warnings.simplefilter("ignore", UserWarning)          # no entry at all
+                warnings.simplefilter("error", DeprecationWarning)    # "1.5" as an index
+                a = np.loadtxt(f, dtype=champs, comments=None, ndmin=1)
+        except (ValueError, DeprecationWarning) as e:
+            r = _LIGNE_LOADTXT.search(str(e))
+            quoi = str(e).split(" at row")[0].split(";")[0]
+            if r:
+                # (loadtxt counts its rows from 0, but from 1 when their length changes.)
+                r = int(r.group(1)) - ("number of columns changed" in str(e))
+                refuser(entete + r + 1, 'expected "row column value": %s' % quoi)
+            raise ValueError("%s: expected lines \"row column value\": %s" % (nom, quoi))
+    if len(a) != NNZ:
+        refuser(entete, "the size line announces %d entries, the file holds %d" % (NNZ, len(a)))
+    i, j = a["i"] - 1, a["j"] - 1
+
+    def premier(faux, quoi):
+        q = np.flatnonzero(faux)
+        if len(q):
+            q = int(q[0])
+            refuser(entete + q + 1, quoi % (i[q] + 1, j[q] + 1))
+
+    premier((i < 0) | (i >= N) | (j < 0) | (j >= C),
+            "entry (%%d, %%d) outside the %d x %d matrix" % (N, C))
+    if symetrique:
+        premier(i < j, "entry (%d, %d) above the diagonal: a symmetric file holds the lower "
+                "triangle")
+    cle = j * N + i
+    ordre = np.argsort(cle, kind="stable")
+    deux = np.flatnonzero(cle[ordre][1:] == cle[ordre][:-1])
+    if len(deux):
+        q = ordre[deux + 1].min()
+        avant = ordre[np.flatnonzero(ordre == q)[0] - 1]
+        premier(np.arange(len(a)) == q,
+                "entry (%%d, %%d) given twice (first on line %d)" % (entete + avant + 1))
+    if longdouble:
+        textes = a["v"].tolist()
+        v = a["v"].astype(dtype)
+    else:
+        v = a["v"]
+        textes = None
+    suspects = np.flatnonzero(np.isinf(v) | (v == 0))
+    if len(suspects):
+        if textes is None:
+            # Only these lines' texts are needed: read them again.
+            voulus, textes = set((suspects + entete).tolist()), {}
+            with open(chemin, "rb") as f:
+                for n, t in enumerate(f):
+                    if n in voulus:
+                        textes[n - entete] = t.split()[2]
+                    if n >= entete + suspects[-1]:
+                        break
+        for q in _hors_de_portee(v, textes):
+            refuser(entete + q + 1, "value %s lies beyond the range of %s; read the file with "
+                    "dtype=numpy.longdouble" % (_montrer(textes[q]), np.dtype(dtype).name))
+    # The upper triangle of a symmetric file, then the entries in column order.
+    if symetrique:
+        hors = i != j
+        i, j, v = np.r_[i, j[hors]], np.r_[j, i[hors]], np.r_[v, v[hors]]
+    o = np.lexsort((i, j))
+    indptr = np.zeros(C + 1, np.int64)
+    np.cumsum(np.bincount(j, minlength=C), out=indptr[1:])
+    return scipy.sparse.csc_matrix((v[o], i[o], indptr), shape=(N, C))
+
+
 Maillage = namedtuple("Maillage", "xy triangles bord")
 Maillage.__doc__ = """A plate mesh as kgvorn reads it.
 
@@ -336,9 +516,11 @@ xy : float64 array (n, 2), the coordinates of node k in row k - 1 (rounded to do
     range becomes +-inf here).
 triangles : int64 array (m, 3), the corner node numbers (1-based) of triangle i in row
     i - 1, in file order: the numbering of "maillage.vorn".
-bord : int64 array (b,), the nodes lying exactly on y = 0 (as the program tests it, in
-    long double), in increasing order: the m-th gets the spring of degree of freedom
-    2n + m (1-based).
+bord : int64 array (b,), the nodes that get a spring, in increasing order. The rule is
+    the program's: a node gets a spring when its y is exactly 0 (as the program tests it,
+    in long double); the spring of the s-th such node in node order has its far end at
+    degree of freedom 2n + s (1-based), and its near end at the node's y, 2k (node k owns
+    2k - 1 in x and 2k in y).
 """
 
 _MOT = re.compile(rb"[ \t\n\v\f\r]*([^ \t\n\v\f\r]*)")
@@ -414,7 +596,8 @@ def lire_msh(chemin):
     Maillage
         A named tuple ``(xy, triangles, bord)``: ``xy`` float64 (n, 2), node k in row
         k - 1; ``triangles`` int64 (m, 3), 1-based node numbers; ``bord`` int64 (b,), the
-        nodes on y = 0 in increasing order (spring m owns degree of freedom 2n + m).
+        nodes whose y is exactly 0, in increasing order: the spring of the s-th, bord[s - 1],
+        ties its degree of freedom 2 bord[s - 1] (y) to the spring's far end 2n + s.
 
     Raises
     ------

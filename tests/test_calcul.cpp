@@ -38,8 +38,7 @@ TEST(Calcul, StepsWriteTheReportAndTheWarningsIntoTheStreamsTheyAreGiven) {
         std::ostringstream rapport, avis;
         Calcul c{rapport, avis};
         commencer({"maillage.vorn", "kg.vorn"}, c.maillage);
-        lire_maillage(c);
-        examiner(c);
+        lire_maillage(c, verifier_place_matrice);
         avertir(c);
         calc_kg(c);
         publier();

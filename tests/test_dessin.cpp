@@ -1,6 +1,7 @@
 // The drawing program on whole runs: what "maillage.svg" holds, counted by class and
 // checked against the kg.vorn that kgvorn writes for the same mesh; the refusals and
-// warnings of kgvorn, byte for byte; the outputs of kgvorn left alone.
+// warnings of kgvorn, byte for byte; the outputs of kgvorn left alone; the pictures of
+// tests/dessin, byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -201,6 +202,45 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Dessin>& i) {
         return fs::path(i.param.dossier).filename().string();
     });
+
+// The pictures themselves, byte for byte: each folder of tests/dessin holds a mesh and the
+// maillage.svg expected for it, so that any change to the drawing is a diff in review. When
+// the picture changes on purpose, `bash tests/dessin/refaire.sh BUILD-FOLDER` draws them
+// again; look at them (rsvg-convert maillage.svg -o maillage.png) before committing.
+std::vector<std::string> images() {
+    std::vector<std::string> v;
+    for (const auto& e : fs::directory_iterator(KGVORN_DESSIN_CAS))
+        if (fs::exists(e.path() / "maillage.svg")) v.push_back(e.path().filename().string());
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+class Image : public testing::TestWithParam<std::string> {};
+
+TEST_P(Image, PictureIsTheExpectedBytes) {
+    const fs::path src = fs::path(KGVORN_DESSIN_CAS) / GetParam();
+    const fs::path d = scratch("dessin_image_" + GetParam());
+    const Resultat r = dessiner(d, lire(src / "maillage.msh"));
+    ASSERT_EQ(r.statut, 0) << r.erreur;
+    const std::string svg = lire(d / "maillage.svg"), attendu = lire(src / "maillage.svg");
+    if (svg != attendu) {
+        // The first line that differs, rather than two files of some thousand lines.
+        std::size_t p = 0, ligne = 1;
+        while (p < svg.size() && p < attendu.size() && svg[p] == attendu[p]) ligne += svg[p++] == '\n';
+        const auto extrait = [&](const std::string& t) {
+            const std::size_t a = t.rfind('\n', p == 0 ? 0 : p - 1);
+            const std::size_t debut = a == std::string::npos || p == 0 ? 0 : a + 1;
+            return t.substr(debut, t.find('\n', debut) - debut);
+        };
+        ADD_FAILURE() << (src / "maillage.svg") << " differs at line " << ligne << ":\n  drawn:    "
+                      << extrait(svg) << "\n  expected: " << extrait(attendu)
+                      << "\nIf the drawing changed on purpose: bash tests/dessin/refaire.sh BUILD-FOLDER";
+    }
+    fs::remove_all(d);
+}
+
+INSTANTIATE_TEST_SUITE_P(, Image, testing::ValuesIn(images()),
+                         [](const testing::TestParamInfo<std::string>& i) { return i.param; });
 
 // Every run case that kgvorn refuses while reading: the same message, the same status,
 // and no file written or changed.

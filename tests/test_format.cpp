@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -54,6 +55,30 @@ TEST(Reel, AgreesWithTheStreamOnAWideSweepOfValues) {
             const long double v = m * std::pow(10.0L, static_cast<long double>(e));
             ASSERT_EQ(reel(v), flux(v));
         }
+}
+
+TEST(Reel, AgreesWithTheStreamOnRandomValuesAndExactTies) {
+    // Every significand and exponent around 1e5 ... 1e19, the range of a matrix entry.
+    std::mt19937_64 g(20261222);
+    for (int i = 0; i < 100000; ++i) {
+        const uint64_t m = g() | (uint64_t{1} << 63);
+        const int e = 14 + static_cast<int>(g() % 52);
+        long double v = std::ldexp(static_cast<long double>(m), e - 63);
+        if (g() & 1) v = -v;
+        ASSERT_EQ(reel(v), flux(v)) << "significand " << m << ", exponent " << e;
+    }
+    // Halfway between two six-digit roundings, exactly: the tie goes to the even digit.
+    for (uint64_t d : {100000u, 123456u, 123457u, 999999u, 555555u, 999998u}) {
+        long double v = static_cast<long double>(d) + 0.5L;
+        for (int x = 5; x <= 18; ++x) {
+            ASSERT_EQ(reel(v), flux(v)) << "tie " << d << " at 10^" << x;
+            ASSERT_EQ(reel(-v), flux(-v)) << "tie -" << d << " at 10^" << x;
+            const long double w = std::nextafter(v, 0.0L), z = std::nextafter(v, 1e30L);
+            ASSERT_EQ(reel(w), flux(w));
+            ASSERT_EQ(reel(z), flux(z));
+            v *= 10;
+        }
+    }
 }
 
 TEST(Entier, WritesDecimal) {

@@ -3,7 +3,9 @@
 // the tables and as written to kg.vorn, and the console must count what the files hold.
 #include <gtest/gtest.h>
 
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -58,13 +60,15 @@ Compte compter(const std::string& texte) {
     return c;
 }
 
+// Entry (i, j) of k, +0 where the motif leaves it out.
+long double entree(uint64_t i, uint64_t j) { return k_val[place_k(i, j)]; }
+
 // Reads the mesh into the tables, examines it and assembles it (with its springs, or
 // without), the report and the warnings going nowhere.
 void assembler_en_silence(const std::string& texte, bool ressorts) {
     std::ostream rien(nullptr);
     Calcul c{rien, rien};
-    const Lecture l = lire_msh(texte);
-    examiner(c);
+    const Lecture l = charger_texte(c, texte);
     if (ressorts)
         construire_k(c);
     else
@@ -113,14 +117,15 @@ TEST_P(Gmsh, MatrixIsSymmetricEntryForEntry) {
     const uint64_t n = 2 * static_cast<uint64_t>(nbnds) + nds_bord;
     for (uint64_t i = 1; i <= n; ++i)
         for (uint64_t j = i + 1; j <= n; ++j)
-            ASSERT_EQ(std::memcmp(&k[i][j], &k[j][i], 10), 0) << "k[" << i << "][" << j << "]";
+            ASSERT_EQ(std::memcmp(&k_val[place_k(i, j)], &k_val[place_k(j, i)], 10), 0)
+                << "k[" << i << "][" << j << "]";
 }
 
 TEST_P(Gmsh, RigidBodyMotionsStoreNoEnergyWithoutTheSprings) {
     assembler_en_silence(texte(), false);
     const uint64_t n = 2 * static_cast<uint64_t>(nbnds);
     const auto modes = rigides(n);
-    sans_energie([](uint64_t i, uint64_t j) { return k[i][j]; }, modes, n, 1e-12L);
+    sans_energie([](uint64_t i, uint64_t j) { return entree(i, j); }, modes, n, 1e-12L);
 }
 
 TEST_P(Gmsh, UniformStrainStoresTheEnergyOfThePlateArea) {
@@ -135,7 +140,7 @@ TEST_P(Gmsh, UniformStrainStoresTheEnergyOfThePlateArea) {
     }
     long double energie = 0;
     for (uint64_t i = 1; i <= n; ++i)
-        for (uint64_t j = 1; j <= n; ++j) energie += u[i] * k[i][j] * u[j];
+        for (uint64_t j = 1; j <= n; ++j) energie += u[i] * entree(i, j) * u[j];
 
     // The plate's area, from its triangles.
     long double aire = 0;
@@ -169,12 +174,12 @@ TEST_P(Gmsh, EveryNodeOnYZeroAndNoOtherGetsItsSpring) {
         if (y[i] != 0) continue;
         ++m;
         const uint64_t s = 2 * n + m, d = 2 * i;
-        EXPECT_EQ(k[s][s], 2e12L) << "node " << i;
-        EXPECT_EQ(k[s][d], -2e12L) << "node " << i;
-        EXPECT_EQ(k[d][s], -2e12L) << "node " << i;
+        EXPECT_EQ(entree(s, s), 2e12L) << "node " << i;
+        EXPECT_EQ(entree(s, d), -2e12L) << "node " << i;
+        EXPECT_EQ(entree(d, s), -2e12L) << "node " << i;
         for (uint64_t j = 1; j <= 2 * n + nds_bord; ++j) {
             if (j != s && j != d) {
-                EXPECT_EQ(k[s][j], 0.0L) << "spring " << s << ", column " << j;
+                EXPECT_EQ(entree(s, j), 0.0L) << "spring " << s << ", column " << j;
             }
         }
     }
@@ -190,6 +195,11 @@ TEST_P(Gmsh, WrittenMatrixAgreesWithTheConsoleAndThePhysics) {
     commun::ecrire(d / "maillage.msh", t);
     const commun::Resultat r = commun::lancer(d);
     ASSERT_EQ(r.statut, 0) << r.erreur;
+    // Saved with every element, the plate with a hole keeps the centre of its arcs, node 5,
+    // which no triangle names; the other meshes give no warning.
+    EXPECT_EQ(r.erreur, GetParam() == "trou_tout"
+                            ? "Attention : 1 noeud n'appartient \xE0 aucun triangle : 5\n"
+                            : "");
 
     const Compte c = compter(t);
     const std::string& console = r.console;
@@ -244,6 +254,68 @@ TEST_P(Gmsh, WrittenMatrixAgreesWithTheConsoleAndThePhysics) {
             for (auto& m : modes) m[s] = m[2 * i];
         }
     sans_energie([&](uint64_t i, uint64_t j) { return v[i][j]; }, modes, rangs, 5.01e-6L);
+    fs::remove_all(d);
+}
+
+// kg.mtx holds the matrix of kg.vorn: its header, the lower triangle column by column with
+// rows ascending, every entry that kg.vorn does not print as 0 and no other, each printing
+// as kg.vorn prints it and reading back as the very bits of the assembled matrix.
+TEST_P(Gmsh, MatrixMarketFileHoldsTheMatrixOfKgVornToTheLastBit) {
+    const fs::path d = commun::scratch("gmsh_mtx_" + GetParam());
+    const std::string t = texte();
+    commun::ecrire(d / "maillage.msh", t);
+    ASSERT_EQ(commun::lancer(d).statut, 0);
+    const commun::Resultat r = commun::lancer(d, "--mtx");
+    ASSERT_EQ(r.statut, 0) << r.erreur;
+    ASSERT_TRUE(fs::exists(d / "kg.vorn"));
+    assembler_en_silence(t, true);
+
+    const uint64_t n = static_cast<uint64_t>(nbnds), rangs = 2 * n + nds_bord;
+    std::vector<std::vector<std::string>> vorn(rangs + 1, std::vector<std::string>(rangs + 1));
+    std::istringstream kg(lire(d / "kg.vorn"));
+    uint64_t non_nuls = 0;
+    for (std::string l; std::getline(kg, l);) {
+        if (l.empty()) continue;
+        uint64_t i = 0, j = 0;
+        ASSERT_EQ(std::sscanf(l.c_str(), "k[%" SCNu64 "][%" SCNu64 "]= ", &i, &j), 2) << l;
+        if (i > rangs || j > rangs) continue;
+        vorn[i][j] = l.substr(l.find("= ") + 2);
+        non_nuls += i >= j && vorn[i][j] != "0";
+    }
+
+    std::istringstream mtx(lire(d / "kg.mtx"));
+    std::string l;
+    ASSERT_TRUE(std::getline(mtx, l));
+    EXPECT_EQ(l, "%%MatrixMarket matrix coordinate real symmetric");
+    ASSERT_TRUE(std::getline(mtx, l));
+    const std::string o = std::to_string(rangs), b = std::to_string(nds_bord);
+    EXPECT_EQ(l, "% kgvorn : maillage.msh, " + std::to_string(n) + " noeuds, " +
+                     std::to_string(nbelts) + " triangles, " + b + " ressorts ; ordre " + o +
+                     ", les " + b + " colonnes finales de kg.vorn (toutes nulles) sont omises");
+    ASSERT_TRUE(std::getline(mtx, l));
+    EXPECT_EQ(l, o + " " + o + " " + std::to_string(non_nuls));
+    uint64_t vus = 0, pi = 0, pj = 0;
+    std::vector<long double> colonne;
+    while (std::getline(mtx, l)) {
+        std::istringstream e(l);
+        uint64_t i = 0, j = 0;
+        std::string valeur;
+        ASSERT_TRUE(e >> i >> j >> valeur) << l;
+        ASSERT_TRUE(i >= j && i <= rangs && j >= 1) << l;
+        ASSERT_TRUE(j > pj || (j == pj && i > pi)) << "out of order: " << l;
+        if (j != pj) {  // column j of k is its row j
+            colonne.assign(rangs + 1, 0.0L);
+            const LigneK c = ligne_de_k(j);
+            for (std::size_t a = 0; a < c.n; ++a) colonne[c.c[a]] = c.v[a];
+        }
+        pi = i;
+        pj = j;
+        const long double v = std::strtold(valeur.c_str(), nullptr);
+        EXPECT_EQ(reel(v), vorn[i][j]) << l;
+        EXPECT_EQ(std::memcmp(&v, &colonne[i], 10), 0) << l << ": not the assembled value";
+        ++vus;
+    }
+    EXPECT_EQ(vus, non_nuls);
     fs::remove_all(d);
 }
 

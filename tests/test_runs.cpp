@@ -2,10 +2,11 @@
 //
 // Every folder under tests/cas is one case. It holds the "maillage.msh" to run on (or none)
 // and what the run must leave: "console" (standard output), "erreur" (standard error),
-// "statut" (the exit status, -N for a death by signal N), "maillage.vorn" and "kg.vorn".
-// A missing "console" or "erreur" means empty, a missing "statut" means 0, and an output
-// file with no expected copy must be left exactly as an earlier run left it. No temporary
-// file may be left, and an output that is a symbolic link must stay one. An optional "preparer" lists, one a
+// "statut" (the exit status, -N for a death by signal N), "maillage.vorn", "kg.vorn" and
+// "kg.mtx". A missing "console" or "erreur" means empty, a missing "statut" means 0, and an
+// output file with no expected copy must be left exactly as an earlier run left it. No
+// temporary file may be left, and an output that is a symbolic link must stay one. An
+// optional "preparer" lists, one a
 // line, what to set up first:
 //     dossier NAME          NAME is a directory
 //     lien NAME TARGET      NAME is a symbolic link to TARGET
@@ -66,6 +67,7 @@ TEST_P(Cas, RunLeavesExactlyTheExpectedBytes) {
     if (fs::exists(src / "maillage.msh")) fs::copy_file(src / "maillage.msh", d / "maillage.msh");
     ecrire(d / "maillage.vorn", ancien);
     ecrire(d / "kg.vorn", ancien);
+    ecrire(d / "kg.mtx", ancien);
 
     std::set<std::string> prepares;
     std::string faute;
@@ -83,7 +85,7 @@ TEST_P(Cas, RunLeavesExactlyTheExpectedBytes) {
     EXPECT_EQ(std::to_string(r.statut) + "\n", statut);
     EXPECT_EQ(r.console, fs::exists(src / "console") ? lire(src / "console") : "");
     EXPECT_EQ(r.erreur, fs::exists(src / "erreur") ? lire(src / "erreur") : "");
-    for (const char* f : {"maillage.vorn", "kg.vorn"}) {
+    for (const char* f : {"maillage.vorn", "kg.vorn", "kg.mtx"}) {
         // A link stays a link, and is written where it points.
         if (liens.count(f) != 0) {
             EXPECT_TRUE(fs::is_symlink(d / f)) << f << " is no longer a link";
@@ -390,19 +392,43 @@ TEST(Capacite, MoreTrianglesThanTheTableHoldsAreRefusedBeforeAnyFileIsWritten) {
     EXPECT_EQ(lire(d / "kg.vorn"), ancien);
 }
 
-// The fast writer against the plain one (a stream insertion per piece, the matrix read
-// column by column) on a plate whose nonzero entries cross many buffer flushes.
-TEST(Ecriture, FastWriterWritesTheBytesOfThePlainStreamWriter) {
-    const fs::path rapide = scratch("ecriture_rapide"), simple = scratch("ecriture_simple");
-    ecrire(rapide / "maillage.msh", maillage_plaque());
-    ecrire(simple / "maillage.msh", maillage_plaque());
+// The program against the plain one, which builds a dense table of its own and writes it
+// with a stream insertion per piece: a generated plate whose nonzero entries cross many
+// buffer flushes, and meshes numbered as Gmsh numbers them (the boundary first, so that
+// triangles join nodes far apart), one of them with a triangle that names a node twice
+// and one of zero area.
+struct Pareil {
+    const char* nom;
+    std::string maillage;  // the text of maillage.msh
+    std::size_t octets;    // the size of kg.vorn
+};
+
+void PrintTo(const Pareil& p, std::ostream* o) { *o << p.nom; }
+
+class Ecriture : public testing::TestWithParam<Pareil> {};
+
+TEST_P(Ecriture, ProgramWritesTheBytesOfThePlainDenseWriter) {
+    const Pareil& p = GetParam();
+    const fs::path rapide = scratch(std::string(p.nom) + "_rapide");
+    const fs::path simple = scratch(std::string(p.nom) + "_simple");
+    ecrire(rapide / "maillage.msh", p.maillage);
+    ecrire(simple / "maillage.msh", p.maillage);
     const Resultat r = lancer(rapide), s = lancer(simple, "", KGVORN_SIMPLE);
     ASSERT_EQ(r.statut, 0);
     ASSERT_EQ(s.statut, 0);
     EXPECT_EQ(r.console, s.console);
     const std::string a = lire(rapide / "kg.vorn"), b = lire(simple / "kg.vorn");
-    EXPECT_EQ(a.size(), 53991082u);
+    EXPECT_EQ(a.size(), p.octets);
     EXPECT_TRUE(a == b) << "kg.vorn differs from the plain writer's";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    , Ecriture,
+    testing::Values(Pareil{"plaque", maillage_plaque(), 53991082u},
+                    Pareil{"gmsh_loin", lire(fs::path(KGVORN_CAS) / "gmsh_loin" / "maillage.msh"),
+                           124632u},
+                    Pareil{"trou", lire(fs::path(KGVORN_GMSH_DIR) / "trou_tout.msh"), 2282295u},
+                    Pareil{"equerre", lire(fs::path(KGVORN_GMSH_DIR) / "equerre_surface.msh"), 434616u}),
+    [](const testing::TestParamInfo<Pareil>& i) { return std::string(i.param.nom); });
 
 }  // namespace

@@ -26,7 +26,6 @@ int main(int argc, char** argv) {
     Calcul c{rien, std::cerr, lire_arguments(argc, argv, p)};
     commencer({"maillage.svg"}, c.maillage);
     charger_maillage(c);
-    examiner(c);
     avertir(c);
     construire_k(c);
     avertir_non_finis(c);

@@ -1,6 +1,7 @@
 // Plane-stress stiffness of a plate meshed with 3-node triangles. Reads "maillage.msh" (or
 // the mesh file named on the command line); writes "maillage.vorn" and "kg.vorn" in the
-// current folder and reports in French. -h gives the usage.
+// current folder, or "kg.mtx" in place of "kg.vorn" with --mtx, and reports in French. -h
+// gives the usage.
 #include <iostream>
 
 #include "arguments.h"
@@ -10,6 +11,7 @@
 int main(int argc, char** argv) {
     preparer_signaux();
     preparer_console();
+    bool mtx = false;
     const Programme p{
         "kgvorn",
         "Assemble la matrice de rigidit\xE9 k, en contraintes planes, d'une plaque maill\xE9" "e en\n"
@@ -17,14 +19,14 @@ int main(int argc, char** argv) {
         "le dossier courant maillage.vorn (les triangles) et kg.vorn (la matrice, colonne par\n"
         "colonne), et un rapport en fran\xE7" "ais sur la sortie standard.\n",
         {
-            // The Matrix Market writer is wired here: its flag in place of nullptr.
             {"--mtx", "\xE9" "crit kg.mtx (Matrix Market, pr\xE9" "cision compl\xE8te) au lieu de kg.vorn",
-             nullptr},
+             &mtx},
         }};
-    Calcul c{std::cout, std::cerr, lire_arguments(argc, argv, p)};
-    commencer({"maillage.vorn", "kg.vorn"}, c.maillage);
-    lire_maillage(c);
-    examiner(c);
+    const char* const maillage = lire_arguments(argc, argv, p);
+    Calcul c{std::cout, std::cerr, maillage, mtx};
+    commencer({"maillage.vorn", mtx ? "kg.mtx" : "kg.vorn"}, c.maillage);
+    // The matrix file must fit where it goes: checked before maillage.vorn is written.
+    lire_maillage(c, verifier_place_matrice);
     avertir(c);
     calc_kg(c);
     verifier_console();

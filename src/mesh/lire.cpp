@@ -380,6 +380,11 @@ struct Lecteur {
     }
 };
 
+// The highest node number that a reading may have written in x and y: the tables are +0
+// from the start, so that a fresh model clears only what an earlier text wrote, and a run
+// touches no more of them than its own nodes, whatever the capacity.
+int64_t nds_ecrits = 0;
+
 // Why a text is not one this reader can take line by line, before any token is read:
 // UTF-16 or UTF-32 (by their byte-order mark, or by the zero bytes of "$NOD" written in
 // them), or lines ended by a carriage return alone. Empty if it can.
@@ -425,15 +430,19 @@ std::string propre(std::string_view tok) {
 Lecture lire_msh(std::string_view texte) {
     Lecture l;
     // A fresh model for each text.
-    for (int i = 0; i <= nbrnds; ++i) x[i] = y[i] = 0;
+    for (int64_t i = 0; i <= nds_ecrits; ++i) x[i] = y[i] = 0;
+    nds_ecrits = 0;
     nbnds = 0;
     nbelts = 0;
+    etat_motif = motif_perime;
     l.erreur = codage(texte);
     if (!l.erreur.empty()) return l;
     Lecteur r{Curseur{texte}, l};
     // The byte-order mark that some editors put at the start of a UTF-8 file.
     if (texte.substr(0, 3) == "\xEF\xBB\xBF") r.c.pos = 3;
-    if (!r.entete() || !r.noeuds()) return l;
+    if (!r.entete()) return l;
+    nds_ecrits = nbnds;  // within 0 ... nbrnds once the count is accepted
+    if (!r.noeuds()) return l;
     // Three lines are skipped: the rest of the last node line, then the "$ENDNOD" and
     // "$ELM" lines, whatever they say. Blank lines before these two are passed over, so
     // that a blank line after the node records does not shift the element section.

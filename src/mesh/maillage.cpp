@@ -74,11 +74,16 @@ std::string charger(const char* nom) {
     const int drapeaux = fcntl(f, F_GETFL);
     if (drapeaux < 0 || fcntl(f, F_SETFL, drapeaux & ~O_NONBLOCK) < 0)
         rater(illisible + std::strerror(errno));
-    // A mesh within the tables' capacity takes well under a megabyte; the cap also holds
-    // for a file that grows while it is read.
-    constexpr std::size_t plafond = std::size_t{64} << 20;
-    const std::string trop = "Erreur : " + propre(nom) +
-                             " d\xE9passe 64 Mo, ce n'est pas un maillage que ce programme peut lire";
+    // The largest mesh the tables hold: Gmsh writes a node or a triangle in 30 to 80 bytes
+    // (a 965,000-node plate of 1.93 million triangles is a 112 MB file), so 128 bytes for
+    // each node and triangle of the capacity leave room for its points, lines and longer
+    // numbers; never less than 64 MiB. The cap also holds for a file that grows while it
+    // is read.
+    constexpr std::size_t mo = std::max<std::size_t>(
+        64, ((std::size_t{nbrnds} + std::size_t{nbrelts}) * 128 + (std::size_t{1} << 20) - 1) >> 20);
+    constexpr std::size_t plafond = mo << 20;
+    const std::string trop = "Erreur : " + propre(nom) + " d\xE9passe " + std::to_string(mo) +
+                             " Mo, ce n'est pas un maillage que ce programme peut lire";
     if (st.st_size > static_cast<off_t>(plafond)) rater(trop);
     std::string texte;
     char bloc[1 << 16];
@@ -208,11 +213,19 @@ void charger_maillage(Calcul& c) {
         arreter(l.erreur + (l.capacite ? reconstruire(texte) : ""));
     }
     avertir_lecture(c, l);
+    examiner(c);
     c.rapport << "\nLecture et ecriture des donn\xE9" "es                            TERMIN\xC9" "E\n";
 }
 
-void lire_maillage(Calcul& c) {
+Lecture charger_texte(Calcul& c, std::string_view texte) {
+    Lecture l = lire_msh(texte);
+    if (l.erreur.empty()) examiner(c);
+    return l;
+}
+
+void lire_maillage(Calcul& c, void (*avant_liste)(const Calcul&)) {
     charger_maillage(c);
     resumer(c.rapport);
+    if (avant_liste != nullptr) avant_liste(c);
     ecrire_liste();
 }

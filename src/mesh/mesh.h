@@ -29,18 +29,26 @@ Lecture lire_msh(std::string_view texte);
 // outside that a message quotes goes through here.
 std::string propre(std::string_view tok);
 
-// The mesh phase: reads the mesh file c.maillage ("maillage.msh" unless the command line
-// names another), reports the counts and the plate's extent into c.rapport, writes
-// "maillage.vorn" in the current folder. Ends the run (status 1) on a file that cannot be
-// read or is refused.
-void lire_maillage(Calcul& c);
+// The mesh phase: reads and examines the mesh file c.maillage ("maillage.msh" unless the
+// command line names another), reports the counts and the plate's extent into c.rapport,
+// writes "maillage.vorn" in the current folder. Ends the run (status 1) on a file that
+// cannot be read or is refused. `avant_liste`, if given, runs between the report and
+// maillage.vorn: a check that may still end the run with no output touched.
+void lire_maillage(Calcul& c, void (*avant_liste)(const Calcul&) = nullptr);
 
-// The first step of lire_maillage on its own: reads the mesh file into the tables and
-// reports its node count, with the same refusals and the reading's warnings; writes nothing.
+// The first step of lire_maillage on its own: reads the mesh file into the tables, examines
+// it and reports its node count, with the same refusals and the reading's warnings; writes
+// nothing.
 void charger_maillage(Calcul& c);
 
-// The examination of a mesh that was read: fills nd_etat (model.h), the marks that the
-// springs and the drawing read, and c.examen.
+// The mesh of a text in the tables, read (lire_msh) and, if read, examined, as
+// charger_maillage leaves the mesh of a file but with no report, refusal or warning: what the
+// bench, the fuzz target and the tests start from.
+Lecture charger_texte(Calcul& c, std::string_view texte);
+
+// The examination of a mesh that was read (the last step of charger_maillage, and the step
+// after lire_msh): fills nd_etat (model.h), the marks that the motif of k, the springs and
+// the drawing read, and c.examen.
 void examiner(Calcul& c);
 
 // Warnings into c.avis, one line each, that leave the run and its status alone: no node on

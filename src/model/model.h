@@ -4,7 +4,6 @@
 // as text, the start and the end of a run, and the output files.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
@@ -59,30 +58,39 @@ inline bool sur_bord(long double yn) { return yn == 0; }
 constexpr uint64_t ddl_x(uint64_t n) { return 2 * n - 1; }
 constexpr uint64_t ddl_y(uint64_t n) { return 2 * n; }
 inline uint64_t ddl_ressort(uint64_t s) { return 2 * static_cast<uint64_t>(nbnds) + s; }
+inline bool a_ressort(uint64_t n) { return (nd_etat[n] & nd_bord) != 0; }  // the mark read
 
 // Written by the stiffness phase.
-// The global stiffness matrix k[r][c], r and c in 1 ... ordre, symmetric. Its rows are
-// padded so that every diagonal entry k[r][r] stands in the middle of a memory page: the
-// band of a mesh numbered with care (up to 64 nodes either side) then lies in one page a
-// row, and a run touches one page for each row it uses.
-// The table, 16 x (ordre + 1) x ligne_k bytes (233 MB at the default capacity, 58 GB at
-// 30,000 nodes), is reserved once at start-up as address space that costs nothing until a
-// page of it is written, and is zero everywhere else; if the system refuses the address
-// space, the run ends there with a message and status 1.
-constexpr int32_t ligne_k = ordre + 1 + (255 - (ordre + 1) % 256 + 256) % 256;
-constexpr std::size_t octets_k = 2048 + sizeof(long double) * (ordre + 1) * std::size_t{ligne_k};
-extern long double (*const k)[ligne_k];      // rows 0 ... ordre of ligne_k entries
-extern uint32_t k_debut[ordre + 1];           // row r of k is zero outside the columns
-extern uint32_t k_fin[ordre + 1];             //   k_debut[r] ... k_fin[r] (0 ... 0: all zero)
-extern uint32_t k_ressort[ordre + 1];         //   and column k_ressort[r], the coupling of a
-                                              //   support spring (0: none)
+// The global stiffness matrix k[r][c], r and c in 1 ... 2 nbnds + nds_bord, symmetric, held
+// by its non-zeros: row r keeps only the columns that the triangles and springs can reach,
+// known from the mesh before the assembly (the motif). A node's two rows hold the same
+// columns, both degrees of freedom of every node that shares a triangle with it (itself
+// included), and the y row of a node on y = 0 also the column of its spring; a spring's row
+// holds that node's y column and its own diagonal. Row r's entries are k_val[p], columns
+// k_col[p], for p in k_ligne[r] ... k_ligne[r + 1] - 1, columns ascending; every other entry
+// of k is +0, and k_val[0] is that +0 (place_k, stiffness.h, answers 0 for it).
+// Each triangle adds at most 3 pairs of nodes, each pair 4 entries in either node's rows;
+// each node 4 on its own diagonal block, each spring 3: the tables are sized for that, and
+// a run touches only the entries of its mesh.
+constexpr uint64_t nb_voisins_max = 6 * uint64_t(nbrelts) + uint64_t(nbrnds);
+constexpr uint64_t nb_k_max = 24 * uint64_t(nbrelts) + 7 * uint64_t(nbrnds);
+extern uint64_t debut_voisins[nbrnds + 2];     // node a's neighbours are voisins[p], p in
+extern uint32_t voisins[nb_voisins_max + 1];   //   debut_voisins[a] ... debut_voisins[a+1] - 1,
+                                               //   ascending, a itself among them
+extern uint64_t k_ligne[ordre + 2];            // where each row of k starts in k_val, k_col
+extern uint32_t k_col[nb_k_max + 1];           // column of each stored entry
+extern long double k_val[nb_k_max + 1];        // value of each stored entry; k_val[0] = +0
+extern uint64_t nb_lignes_k;                   // rows held: 2 nbnds + the springs
+// Whether the motif above holds for the mesh now in the tables: motif_perime when a mesh
+// has been read since it was laid out, motif_vide while its values are still all +0,
+// motif_rempli once an assembly has added to them.
+constexpr uint8_t motif_perime = 0, motif_vide = 1, motif_rempli = 2;
+extern uint8_t etat_motif;
 extern uint64_t nds_bord;                     // nodes that received a support spring
 constexpr uint8_t elt_repete = 1;             // the triangle names a node twice
 constexpr uint8_t elt_aire_nulle = 2;         // its area is zero
 constexpr uint8_t elt_diagonale = 4;          // after it, one of its diagonals is <= 0
 extern uint8_t elt_signale[nbrelts + 1];      // what the assembly reported, by triangle
-
-static_assert((ligne_k + 1) * sizeof(long double) % 4096 == 0, "diagonals one page apart");
 
 inline uint64_t ddl_noeuds() { return ddl_y(static_cast<uint64_t>(nbnds)); }  // 1 ... 2 nbnds
 inline uint64_t ordre_k() { return ddl_ressort(nds_bord); }  // rows of k, springs included
@@ -106,6 +114,7 @@ struct Calcul {
     std::ostream& rapport;
     std::ostream& avis;
     const char* maillage = "maillage.msh";
+    bool mtx = false;  // kg.mtx in place of kg.vorn (kgvorn --mtx)
     Examen examen{};
 };
 
@@ -120,6 +129,19 @@ std::string reel(long double v);
 
 // Writes v in decimal; returns the number of bytes written.
 int entier(char* p, uint64_t v);
+
+// Numbers with every digit they need to be read back as the same 80 bits (exact.cpp).
+// Longest text that reel_exact writes ("-1.18973149535723176502e+4932" is 29 bytes).
+constexpr int reel_exact_max = 32;
+
+// Writes v as printf("%.20Le") does: 21 significant digits, correctly rounded, which is
+// enough for strtold to give back the same 80 bits ("-0.00000000000000000000e+00" for -0);
+// but "inf", "-inf", and "nan" for every NaN whatever its sign. Returns the number of bytes
+// written, no terminating NUL.
+int reel_exact(char* p, long double v);
+
+// Writes v in decimal, two digits at a time; returns the number of bytes written.
+int entier_court(char* p, uint32_t v);
 
 // The start and the end of a run (fin.cpp).
 // The start of a run, in main before anything else: a write to a pipe whose reader has gone,

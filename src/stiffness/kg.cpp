@@ -21,9 +21,10 @@ uint32_t ligne[ordre + 2];              // offset in a copy of line i; ligne[row
 std::size_t colonne;                    // bytes of one column text, its empty line included
 
 // The copies of the all-zero column text, one after the other, enough for one gathered
-// write of about 1 MiB and a column more; a small mesh touches only the first pages.
+// write of about 1 MiB and a column more; a run touches only the copies it lays out.
 constexpr std::size_t nb_copies_max = 1024;
-char copies[(std::size_t{1} << 20) + colonne_max];
+constexpr std::size_t octets_copies = std::size_t{1} << 20;
+char copies[octets_copies + colonne_max];
 std::size_t nb_copies;
 uint64_t servie[nb_copies_max];   // the copy's bytes wait in the file's pieces while this
                                   //   equals the file's count of writes
@@ -48,7 +49,7 @@ void preparer(uint64_t lignes, uint64_t colonnes, int large) {
     uint64_t premiere = 1;
     for (int d = 1; d < large; ++d) premiere *= 10;
     const uint64_t derniere = premiere * 10 - 1 < colonnes ? premiere * 10 - 1 : colonnes;
-    nb_copies = sizeof copies / colonne;
+    nb_copies = octets_copies / colonne + 1;
     if (nb_copies > derniere - premiere + 1) nb_copies = derniere - premiere + 1;
     if (nb_copies > nb_copies_max) nb_copies = nb_copies_max;
     for (std::size_t c = 1; c < nb_copies; ++c) std::memcpy(copies + c * colonne, copies, colonne);
@@ -58,22 +59,27 @@ void preparer(uint64_t lignes, uint64_t colonnes, int large) {
 // Rewrites the column number of every line of a copy. The lines whose row number has the
 // same number of digits are of one length, so the column numbers stand at a fixed stride;
 // and the column number and the "]= 0" that follows it are the same on every line, so one
-// 8-byte store a line does it whenever the number has 3 to 8 digits.
+// store a line does it: 4 bytes for a number of up to 4 digits, 8 for 5 to 8 (the line
+// goes on for 5 bytes after the number, so neither reaches into the next line).
 void numeroter(char* copie, uint64_t lignes, const char* jt, int nj) {
     char huit[32];
     std::memcpy(huit, jt, static_cast<std::size_t>(nj));
     std::memcpy(huit + nj, "]= 0\n", 5);
+    uint32_t quatre;
     uint64_t mot;
+    std::memcpy(&quatre, huit, 4);
     std::memcpy(&mot, huit, 8);
     for (uint64_t w = 1, bas = 1; bas <= lignes; ++w, bas *= 10) {  // rows of w digits
         const uint64_t haut = bas * 10 - 1 < lignes ? bas * 10 - 1 : lignes;
         const std::size_t pas = w + 9 + static_cast<std::size_t>(nj);
         char* p = copie + ligne[bas] + 4 + w;
         char* const fin = p + (haut - bas + 1) * pas;
-        if (nj < 3 || nj > 8)  // below 3 digits, 8 bytes would reach into the next line
-            for (; p != fin; p += pas) std::memcpy(p, jt, static_cast<std::size_t>(nj));
-        else
+        if (nj <= 4)
+            for (; p != fin; p += pas) std::memcpy(p, &quatre, 4);
+        else if (nj <= 8)
             for (; p != fin; p += pas) std::memcpy(p, &mot, 8);
+        else
+            for (; p != fin; p += pas) std::memcpy(p, jt, static_cast<std::size_t>(nj));
     }
 }
 
@@ -140,12 +146,13 @@ void ecrire_kg() {
         numeroter(copie, lignes, jt, nj);
 
         // k is symmetric by construction (every mirror copy and every spring coupling
-        // copies the stored value), so column j is read as row j, in memory order, and
-        // only where that row may be non-zero: its band and its spring coupling.
+        // copies the stored value), so column j is read as row j: its stored entries only.
         uint32_t fait = 0;  // offset in the copy of the first line not yet handed over
-        const auto sortir = [&](uint64_t i) {
-            const long double& v = k[j][i];
-            if (i > lignes || zero(v)) return;  // the ready text says 0 already
+        const LigneK l = ligne_de_k(j);
+        for (std::size_t q = 0; q < l.n; ++q) {
+            const long double& v = l.v[q];
+            if (zero(v)) continue;  // the ready text says 0 already
+            const uint32_t i = l.c[q];
             joindre(s, copie + fait, ligne[i] - fait);
             char* p = place(s);
             const std::size_t tete = ligne[i + 1] - ligne[i] - 2;  // the line up to "0\n"
@@ -155,13 +162,7 @@ void ecrire_kg() {
             *p++ = '\n';
             s.p = p;
             fait = ligne[i + 1];
-        };
-        const uint64_t debut = k_debut[j] > 0 ? k_debut[j] : 1;
-        const uint64_t fin = k_fin[j] < lignes ? k_fin[j] : lignes;
-        const uint64_t ressort = k_ressort[j];
-        if (ressort != 0 && ressort < debut) sortir(ressort);
-        for (uint64_t i = debut; i <= fin; ++i) sortir(i);
-        if (ressort > fin) sortir(ressort);
+        }
         joindre(s, copie + fait, colonne - fait);
         servie[c] = s.vidages;
     }

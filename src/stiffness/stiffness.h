@@ -7,13 +7,18 @@
 
 #include "model.h"
 
-// The stiffness phase, reporting into c.rapport: k built, its diagonal checked, kg.vorn
-// written.
+// The stiffness phase, reporting into c.rapport and c.avis: k built, its diagonal checked
+// and its terms that are not finite warned about, then kg.vorn written, or kg.mtx in its
+// place when c.mtx.
 void calc_kg(Calcul& c);
 // k built from a mesh that was read and examined (mesh.h): assembler, then lier_bord. The
 // first part of calc_kg, and all of it that kgvorn-dessin, the bench and the tests take.
 void construire_k(Calcul& c);
 
+// Lays out the motif of k (model.h) for the mesh in the tables, every value +0, the springs
+// where the examination marked their nodes: the first step of assembler (which does not do
+// it again for the same mesh), and what the size of kg.mtx is bounded from.
+void tracer_motif();
 // Prints the moduli, clears k and adds the 6 x 6 stiffness of every triangle, reporting
 // repeated nodes, zero areas and non-positive diagonals without stopping.
 void assembler(Calcul& c);
@@ -28,13 +33,46 @@ void verifier_diagonale(Calcul& c);
 void avertir_non_finis(const Calcul& c);
 // Writes k to "kg.vorn", column by column.
 void ecrire_kg();
+// Writes k to "kg.mtx" (Matrix Market, coordinate, real symmetric): its lower triangle, 1-based,
+// column by column, only the entries that are not +0, each to its last bit (21 digits, inf,
+// -inf, nan). `maillage`, the mesh file's name, goes into the header's comment line. The
+// text is made in pieces of about `par_piece` stored entries of k, several at a time on
+// threads of their own; the bytes do not depend on it.
+void ecrire_mtx(const char* maillage, uint64_t par_piece = uint64_t{1} << 16);
+
+// What kg.vorn would take, known from the mesh tables before the matrix is assembled: every
+// line's length follows from nbnds and the springs (the nodes the examination marked on
+// y = 0), but for the text of the values, between 1 and 14 bytes; at most 36 per triangle
+// and 4 per spring are not +0.
+struct TailleKg {
+    uint64_t zeros;  // the size if every value were "0": no smaller
+    uint64_t max;    // every possibly non-zero value at 14 bytes: no larger
+};
+TailleKg taille_kg();
+// Ends the run (status 1) before anything is written when kg.vorn, at its largest, cannot
+// fit in the free space of the file system that is to hold it, beside the earlier one.
+void verifier_place_kg();
+
+// What kg.mtx would take at most, known from the mesh tables before the matrix is assembled:
+// the lower triangle of the motif (laid out here) with every entry a value of the longest
+// text, 29 bytes. `maillage` is the mesh file's name, as ecrire_mtx is given it.
+uint64_t taille_mtx_max(const char* maillage);
+// The same end of the run as verifier_place_kg, for kg.mtx.
+void verifier_place_mtx(const char* maillage);
+// The check of the matrix file the run writes: kg.mtx when c.mtx, kg.vorn otherwise.
+void verifier_place_matrice(const Calcul& c);
 
 // Row r of k (1 ... 2 nbnds + nds_bord) as the assembly left it: the n columns that may be
 // non-zero, in ascending order, and their values; every other entry of the row is +0. k is
-// symmetric, so row r is also column r. Valid until the next call.
+// symmetric, so row r is also column r. Points into k's own tables (model.h), valid until
+// the next assembly; a row beyond them has n = 0.
 struct LigneK {
     const uint32_t* c;
     const long double* v;
     std::size_t n;
 };
 LigneK ligne_de_k(uint64_t r);
+
+// Where entry (p, q) of k stands in k_val (model.h): 0, the +0 of every entry that the
+// motif leaves out, when row p does not hold column q.
+uint64_t place_k(uint64_t p, uint64_t q);

@@ -25,6 +25,14 @@ for n, v in ((2, b"-0"), (5, b"nan"), (9, b"-inf"), (12, b"-nan"), (17, b"inf"))
     valeurs[n - 1] = valeurs[n - 1][:-1] + v
 open(os.path.join(ici, "valeurs.vorn"), "wb").write(texte(valeurs))
 
+# Zeros in other decimal forms, where the square has values (which they replace) and
+# where it has zeros, and one without a minus sign in a trailing column.
+zeros = L[:]
+for n, v in ((1, b"0e+00"), (2, b"0.000"), (3, b"-0.0"), (13, b"+0"), (14, b"0E-5"),
+             (25, b"00"), (119, b"0e+00")):
+    zeros[n - 1] = zeros[n - 1][:zeros[n - 1].index(b"= ") + 2] + v
+open(os.path.join(ici, "zeros.vorn"), "wb").write(texte(zeros))
+
 cas = [
     # name, bytes, line the loaders name
     ("vide", b"", "-"),
@@ -50,6 +58,9 @@ cas = [
     ("moins_zero_colonne_finale", texte(remplacer(115, b"k[5][11]= -0")), 115),
     ("fins_de_ligne_crlf", b"".join(x + b"\r\n" for x in L), 1),
     ("hors_des_doubles", texte(remplacer(1, b"k[1][1]= 1.51654e+400")), 1),
+    ("moins_zero_decimal_colonne_finale", texte(remplacer(115, b"k[5][11]= -0.0e+00")), 115),
+    ("zero_mal_forme", texte(remplacer(3, b"k[3][1]= 0.0.0")), 3),
+    ("zero_hexadecimal", texte(remplacer(7, b"k[7][1]= 0x0")), 7),
 ]
 d = os.path.join(ici, "malformes")
 os.makedirs(d, exist_ok=True)

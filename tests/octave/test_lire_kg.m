@@ -33,8 +33,15 @@ function test_lire_kg (racine, programme, scratch)
   copyfile (fullfile (cas, "rectangle", "maillage.msh"), d);
   [s, sortie] = system (sprintf ("cd '%s' && '%s' </dev/null", d, programme));
   verifier (s == 0, "the program failed: %s", sortie);
-  K = comparer (fullfile (d, "kg.vorn"));
+  [K, P] = lire_kg (fullfile (d, "kg.vorn"));
+  comparer (fullfile (d, "kg.vorn"));
   verifier (isequal (K, K'), "the matrix is not symmetric");
+  # Its kg.mtx (--mtx): the same entries, to within half a unit of kg.vorn's 6th digit.
+  [s, sortie] = system (sprintf ("cd '%s' && '%s' --mtx </dev/null", d, programme));
+  verifier (s == 0, "the program failed: %s", sortie);
+  [M, Q] = lire_kg (fullfile (d, "kg.mtx"));
+  verifier (isequal (P, Q) && full (max (abs (M(P) - K(P)) ./ abs (M(P)))) <= 5e-6,
+            "kg.mtx is not kg.vorn to 6 digits");
 
   # Values of every kind; -0 is no entry of K, but an entry of P.
   [K, P] = lire_kg (fullfile (kg, "valeurs.vorn"));
@@ -45,15 +52,67 @@ function test_lire_kg (racine, programme, scratch)
   verifier (! P(10, 1) && K(10, 1) == 0, "valeurs.vorn: a 0 of the file is no entry of P");
 
   # A zero written 0e+00, 0e-12 or 0e+4931 is the zero of the file it stands in.
-  verifier (isequal (full (lire_kg (fullfile (kg, "zeros.vorn"))),
-                     full (lire_kg (fullfile (cas, "carre", "kg.vorn")))), "zeros.vorn");
+  verifier (isequal (full (lire_kg (fullfile (kg, "zeros_exposant.vorn"))),
+                     full (lire_kg (fullfile (cas, "carre", "kg.vorn")))), "zeros_exposant.vorn");
 
   # Each malformed file, refused naming the line listed in lignes.txt.
-  m = fullfile (kg, "malformes");
+  t = malformes (fullfile (kg, "malformes"), ".vorn");
+
+  # Zeros in any decimal form: stored entries of P, zeros of K.
+  comparer (fullfile (kg, "zeros.vorn"));
+  [K, P] = lire_kg (fullfile (kg, "zeros.vorn"));
+  verifier (nnz (P) == 55 && nnz (P & K == 0) == 6, "zeros.vorn: %d stored, %d zeros",
+            nnz (P), nnz (P & K == 0));
+
+  # kg.mtx: each run case's (its kg.vorn converted) gives the matrix of its kg.vorn.
+  mtx = fullfile (kg, "mtx");
+  vus_mtx = 0;
+  for d = dir (fullfile (mtx, "*.mtx"))'
+    nom = d.name(1:end-4);
+    if (any (strcmp (nom, {"valeurs", "zeros"})))
+      continue;
+    endif
+    [K, P] = lire_kg (fullfile (mtx, d.name));
+    [K2, P2] = lire_kg (fullfile (cas, nom, "kg.vorn"));
+    verifier (isequaln (K, K2) && isequal (P, P2), "%s.mtx: not the matrix of its kg.vorn", nom);
+    vus_mtx++;
+  endfor
+  verifier (vus_mtx > 10, "only %d kg.mtx", vus_mtx);
+  [K, P] = lire_kg (fullfile (mtx, "valeurs.mtx"));
+  verifier (K(1, 1) == 151654411764.705882351 && P(2, 1) && P(1, 2) && K(2, 1) == 0
+            && K(4, 1) == Inf && K(1, 5) == -Inf && isnan (K(2, 2)) && K(2, 3) == -7.8125e10
+            && K(4, 5) == 5e-324 && K(5, 5) == realmax && nnz (P) == 13, "valeurs.mtx");
+  [K, P] = lire_kg (fullfile (mtx, "zeros.mtx"));
+  verifier (isequal (find (P), [1; 2; 3; 4; 5; 6; 7; 8; 9]) && isequal (find (K), [6; 8]),
+            "zeros.mtx");
+  t = [t, malformes(fullfile (mtx, "malformes"), ".mtx")];
+
+  # Read a piece at a time: pieces of any size give the same matrix or the same refusal.
+  fichiers = [{fullfile(kg, "valeurs.vorn"), fullfile(kg, "zeros.vorn"), ...
+               fullfile(cas, "rectangle", "kg.vorn"), fullfile(mtx, "rectangle.mtx"), ...
+               fullfile(mtx, "valeurs.mtx")}, ...
+              cellfun(@(x) fullfile (kg, "malformes", [x ".vorn"]), {"coupe_dans_une_ligne", ...
+                      "coupe_dans_un_bloc", "sans_ligne_vide", "ligne_vide_en_trop", ...
+                      "zero_allonge", "colonne_finale_non_nulle"}, "UniformOutput", false), ...
+              cellfun(@(x) fullfile (mtx, "malformes", [x ".mtx"]), {"colonne_manquante", ...
+                      "pas_un_nombre", "hors_des_doubles"}, "UniformOutput", false)];
+  for f = fichiers
+    r = resultat (f{1}, 2 ^ 24);
+    for morceau = [16, 100, 1000]
+      verifier (isequaln (resultat (f{1}, morceau), r), "%s: pieces of %d bytes", f{1}, morceau);
+    endfor
+  endfor
+  printf (["test_lire_kg: %d run cases, the program's output, values, zeros, kg.mtx, ", ...
+           "%d malformed files, pieces: ok\n"], vus + vus_mtx, numel (t));
+endfunction
+
+## The malformed files of folder m (ending in ext), each refused naming the line that
+## m/lignes.txt gives ("-": no line); their names.
+function t = malformes (m, ext)
   t = strsplit (strtrim (fileread (fullfile (m, "lignes.txt"))), "\n");
   for k = 1:numel (t)
     c = strsplit (t{k}, " ");
-    p = fullfile (m, [c{1}, ".vorn"]);
+    p = fullfile (m, [c{1}, ext]);
     try
       lire_kg (p);
       error ("test_lire_kg:echec", "%s: read, it should have been refused", c{1});
@@ -68,8 +127,16 @@ function test_lire_kg (racine, programme, scratch)
       endif
     end_try_catch
   endfor
-  printf ("test_lire_kg: %d run cases, the program's output, values, %d malformed files: ok\n",
-          vus, numel (t));
+endfunction
+
+## What lire_kg gives for p read morceau bytes at a time: {K, P}, or the error message.
+function r = resultat (p, morceau)
+  try
+    [K, P] = lire_kg (p, morceau);
+    r = {K, P};
+  catch e
+    r = e.message;
+  end_try_catch
 endfunction
 
 ## Reads p with lire_kg and, the slow way, line by line; they must agree on every entry.

@@ -1,6 +1,7 @@
 """The Python readers (python/kgvorn.py) against the program's own outputs: the expected
-kg.vorn and maillage.vorn of tests/cas, and the program run on meshes in scratch folders.
-    KGVORN_PROG=build/kgvorn KGVORN_SCRATCH=/tmp/x /usr/bin/python3 tests/python/test_kgvorn.py [LireKg|LireMsh]
+kg.vorn and maillage.vorn of tests/cas, their kg.mtx (tests/kg/mtx), and the program run on
+meshes in scratch folders.
+    KGVORN_PROG=build/kgvorn KGVORN_SCRATCH=/tmp/x /usr/bin/python3 tests/python/test_kgvorn.py [LireKg|LireMtx|LireMsh|Import]
 Ends with status 77 (skipped, for CTest) when numpy or scipy is not installed."""
 import os
 import re
@@ -125,9 +126,24 @@ class LireKg(unittest.TestCase):
 
     def test_zero_in_exponent_form_is_a_zero(self):
         # 0e+00, 0e-12, 0e+4931 in place of three "0" of the unit square's matrix.
-        K = kgvorn.lire_kg(os.path.join(KG, "zeros.vorn"))
+        K = kgvorn.lire_kg(os.path.join(KG, "zeros_exposant.vorn"))
         carre = kgvorn.lire_kg(os.path.join(CAS, "carre", "kg.vorn"))
         self.assertTrue((K.toarray() == carre.toarray()).all())
+
+    def test_zero_in_any_decimal_form_is_a_zero(self):
+        # zeros.vorn is the square's kg.vorn with zeros written otherwise: "0e+00", "-0.0",
+        # "+0", "0E-5", "00" ... each a stored zero with its sign; "0e+00" in a trailing
+        # column is dropped as the plain "0" lines there.
+        K = self.comparer(os.path.join(KG, "zeros.vorn"))
+        carre = kgvorn.lire_kg(os.path.join(CAS, "carre", "kg.vorn"))
+        C = K.tocoo()
+        zeros = C.data == 0
+        self.assertEqual(list(zip(C.row[zeros].tolist(), C.col[zeros].tolist())),
+                         [(0, 0), (1, 0), (2, 0), (1, 1), (2, 1), (2, 2)])
+        self.assertEqual(np.signbit(C.data[zeros]).tolist(), [0, 0, 1, 0, 0, 0])
+        A, B = K.toarray(), carre.toarray()
+        self.assertEqual(np.argwhere(A != B).tolist(), [[0, 0], [1, 1], [2, 0], [2, 1], [2, 2]])
+        self.assertEqual(A[1, 0], B[1, 0])                 # a zero of the square
 
     def malformes(self):
         d = os.path.join(KG, "malformes")
@@ -170,6 +186,7 @@ class LireKg(unittest.TestCase):
 
     def fichiers(self):
         yield os.path.join(KG, "valeurs.vorn")
+        yield os.path.join(KG, "zeros.vorn")
         yield os.path.join(CAS, "rectangle", "kg.vorn")
         for _, p, _ in self.malformes():
             yield p
@@ -199,6 +216,139 @@ class LireKg(unittest.TestCase):
     def test_missing_file_raises_oserror(self):
         with self.assertRaises(OSError):
             kgvorn.lire_kg(os.path.join(KG, "absent.vorn"))
+
+
+def memes_entrees(test, A, B, nom):
+    """A and B hold the same entries, bit for bit, but for the sign of a NaN."""
+    test.assertEqual(A.shape, B.shape, nom)
+    test.assertEqual(A.indptr.tolist(), B.indptr.tolist(), nom)
+    test.assertEqual(A.indices.tolist(), B.indices.tolist(), nom)
+    nan = np.isnan(A.data)
+    test.assertEqual(nan.tolist(), np.isnan(B.data).tolist(), nom)
+    test.assertEqual(A.data[~nan].tobytes(), B.data[~nan].tobytes(), nom)
+
+
+class LireMtx(unittest.TestCase):
+    MTX = os.path.join(KG, "mtx")
+
+    def test_run_cases_give_the_matrix_of_their_kg_vorn(self):
+        # tests/kg/mtx/CASE.mtx is CASE's kg.vorn converted (tests/kg/faire_mtx.py): the
+        # same values, so the same matrix, refusals included; scipy.io.mmread agrees.
+        import scipy.io
+        vus = 0
+        for nom in sorted(os.listdir(self.MTX)):
+            if not nom.endswith(".mtx") or nom in ("valeurs.mtx", "zeros.mtx"):
+                continue
+            mtx = os.path.join(self.MTX, nom)
+            vorn = os.path.join(CAS, nom[:-4], "kg.vorn")
+            with self.subTest(cas=nom):
+                try:
+                    V = kgvorn.lire_kg(vorn)
+                except ValueError as e:
+                    self.assertIn("beyond the range of float64", str(e))
+                    with self.assertRaisesRegex(ValueError, "beyond the range of float64"):
+                        kgvorn.lire_kg(mtx)
+                    continue
+                memes_entrees(self, kgvorn.lire_kg(mtx), V, nom)
+                memes_entrees(self, kgvorn.lire_mtx(mtx), V, nom)
+                S = scipy.io.mmread(mtx).toarray()
+                self.assertTrue(np.array_equal(S, V.toarray(), equal_nan=True), nom)
+                vus += 1
+        self.assertGreater(vus, 10)
+
+    def test_hand_written_values(self):
+        K = kgvorn.lire_kg(os.path.join(self.MTX, "valeurs.mtx"))
+        self.assertEqual((K.shape, K.nnz), ((5, 5), 13))
+        C = K.tocoo()
+        v = {(int(i), int(j)): x for i, j, x in zip(C.row, C.col, C.data)}
+        self.assertEqual(v[0, 0], 151654411764.705882351)
+        for ij in ((1, 0), (0, 1)):                    # -0, stored on both sides
+            self.assertTrue(v[ij] == 0 and np.signbit(v[ij]))
+        self.assertEqual((v[3, 0], v[0, 3], v[4, 0], v[0, 4]), (np.inf,) * 2 + (-np.inf,) * 2)
+        self.assertTrue(np.isnan(v[1, 1]))
+        self.assertEqual((v[2, 1], v[1, 2]), (-7.8125e10, -7.8125e10))
+        self.assertEqual((v[4, 3], v[3, 4]), (5e-324, 5e-324))
+        self.assertEqual(v[4, 4], np.finfo(np.float64).max)
+        self.assertEqual(K.indices.tolist(), [0, 1, 3, 4, 0, 1, 2, 1, 0, 4, 0, 3, 4])
+        # Zeros in decimal forms ("0e+00", "0.000E-12", "-0.0", "+0", "00"): stored, signed.
+        K = kgvorn.lire_kg(os.path.join(self.MTX, "zeros.mtx"))
+        self.assertEqual((K.nnz, np.flatnonzero(K.data).tolist()), (9, [5, 7]))
+        self.assertEqual(np.signbit(K.data).tolist(), [0, 0, 1, 0, 0, 0, 1, 0, 0])
+
+    def test_malformed_file_is_refused_naming_its_line(self):
+        d = os.path.join(self.MTX, "malformes")
+        with open(os.path.join(d, "lignes.txt")) as f:
+            table = [ligne.split() for ligne in f]
+        for nom, n in table:
+            with self.subTest(cas=nom):
+                p = os.path.join(d, nom + ".mtx")
+                with self.assertRaises(ValueError) as e:
+                    kgvorn.lire_kg(p)
+                self.assertTrue(str(e.exception).startswith(p + ", line %s: " % n),
+                                str(e.exception))
+        K = kgvorn.lire_mtx(os.path.join(d, "hors_des_doubles.mtx"), dtype=np.longdouble)
+        self.assertEqual(K[0, 0], np.longdouble("1.51654411764705882351e+400"))
+
+    def test_program_mtx_is_its_kg_vorn_within_six_digits(self):
+        # kgvorn --mtx writes kg.mtx in place of kg.vorn: the matrix of kg.vorn, to 21 digits.
+        for nom, msh in (("rectangle", os.path.join(CAS, "rectangle", "maillage.msh")),
+                         ("trou", os.path.join(GMSH, "trou_tout.msh"))):
+            with self.subTest(cas=nom):
+                d, _ = lancer(msh, "mtx_" + nom)
+                V = kgvorn.lire_kg(os.path.join(d, "kg.vorn"))
+                os.remove(os.path.join(d, "kg.vorn"))
+                r = subprocess.run([os.environ["KGVORN_PROG"], "--mtx"], cwd=d,
+                                   capture_output=True, stdin=subprocess.DEVNULL)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                mtx = os.path.join(d, "kg.mtx")
+                if not os.path.exists(mtx):
+                    self.skipTest("this kgvorn does not write kg.mtx (--mtx)")
+                self.assertFalse(os.path.exists(os.path.join(d, "kg.vorn")))
+                with open(mtx, "rb") as f:
+                    self.assertEqual(f.readline(),
+                                     b"%%MatrixMarket matrix coordinate real symmetric\n")
+                M = kgvorn.lire_kg(mtx)
+                self.assertEqual((M.shape, M.indices.tolist(), M.indptr.tolist()),
+                                 (V.shape, V.indices.tolist(), V.indptr.tolist()))
+                # Printed to 6 significant digits: within half a unit of the 6th.
+                self.assertLessEqual(np.abs(M.data - V.data).max(),
+                                     (5e-6 * np.abs(M.data)).max())
+                self.assertTrue((np.abs(M.data - V.data) <= 5e-6 * np.abs(M.data)).all())
+                # In long double, the same entries; rounded to double, the same values or
+                # (rounded twice) one unit of the last place apart.
+                L = kgvorn.lire_kg(mtx, dtype=np.longdouble)
+                self.assertEqual(L.indices.tolist(), M.indices.tolist())
+                D = L.data.astype(np.float64)
+                self.assertTrue((np.abs(D - M.data) <= np.spacing(np.abs(M.data))).all())
+
+
+class Import(unittest.TestCase):
+    def test_without_numpy_says_what_to_install_and_which_python(self):
+        # numpy, then scipy, hidden from a fresh interpreter: the import names the
+        # packages to install and the interpreter.
+        for cache in ("numpy", "scipy"):
+            with self.subTest(cache=cache):
+                code = ("import sys\n"
+                        "class Cacher:\n"
+                        "    def find_spec(self, nom, chemin=None, cible=None):\n"
+                        "        if nom.split('.')[0] == %r:\n"
+                        "            raise ModuleNotFoundError('No module named %%r' %% nom,"
+                        " name=nom)\n"
+                        "sys.meta_path.insert(0, Cacher())\n"
+                        "sys.path.insert(0, %r)\n"
+                        "try:\n"
+                        "    import kgvorn\n"
+                        "except ImportError as e:\n"
+                        "    print(type(e).__name__, e.name)\n"
+                        "    print(e)\n" % (cache, os.path.join(racine, "python")))
+                r = subprocess.run([sys.executable, "-I", "-c", code], capture_output=True,
+                                   text=True)
+                self.assertEqual(r.stderr, "")
+                nom, texte = r.stdout.split("\n", 1)
+                self.assertEqual(nom, "ModuleNotFoundError " + cache)
+                self.assertIn("this Python (%s) cannot import %s" % (sys.executable, cache), texte)
+                self.assertIn("apt-get install python3-numpy python3-scipy", texte)
+                self.assertIn("%s -m pip install numpy scipy" % sys.executable, texte)
 
 
 class LireMsh(unittest.TestCase):
@@ -242,6 +392,17 @@ class LireMsh(unittest.TestCase):
                     if "nbre de nds du bord" in c:   # runs that got to the springs
                         self.assertIn("nombre de nds est             %d\n" % len(m.xy), c)
                         self.assertIn("nbre de nds du bord = %d\n" % len(m.bord), c)
+                    kg = os.path.join(d, "kg.vorn")
+                    if os.path.exists(kg) and os.path.getsize(kg):
+                        # The springs of the program's k: the s-th ties row 2 bord[s] (y)
+                        # to its far end 2n + s, and nothing else ties a node to a far end.
+                        n, b = len(m.xy), len(m.bord)
+                        K = kgvorn.lire_kg(kg, dtype=np.longdouble)
+                        self.assertEqual(K.shape[0], 2 * n + b)
+                        liens = K[:2 * n, 2 * n:].tocoo()
+                        self.assertEqual(sorted(zip((liens.row + 1).tolist(),
+                                                    (liens.col + 1).tolist())),
+                                         [(2 * k, s) for s, k in enumerate(m.bord.tolist(), 1)])
                 vus += 1
         self.assertGreater(vus, 30)
 

@@ -1,0 +1,129 @@
+// Whether kg.vorn or kg.mtx fits where it is to be written, found before any output is
+// touched.
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "model.h"
+#include "stiffness.h"
+
+namespace {
+
+// The longest value text of kg.vorn: "-1.23457e+4932".
+constexpr uint64_t texte_max = 14;
+
+// Digits of all the numbers 1 ... n.
+uint64_t chiffres(uint64_t n) {
+    uint64_t total = 0;
+    for (uint64_t bas = 1, d = 1; bas <= n; bas *= 10, ++d) {
+        const uint64_t haut = n / 10 >= bas ? bas * 10 - 1 : n;
+        total += (haut - bas + 1) * d;
+        if (bas > UINT64_MAX / 10) break;
+    }
+    return total;
+}
+
+// The folder of the file system that will hold the file `nom` of the working folder: where
+// its target is when it is a symbolic link. Empty when the question does not arise: `nom`
+// is a device or not a file at all, and writing it will say so. `ancien` tells whether a
+// file is there already, which stays until the new one has been written beside it.
+std::string dossier_de(const char* nom, bool& ancien) {
+    struct stat st;
+    ancien = false;
+    if (lstat(nom, &st) != 0) return ".";
+    if (S_ISLNK(st.st_mode)) {
+        std::string cible;
+        if (char* r = realpath(nom, nullptr)) {
+            cible = r;
+            std::free(r);
+            if (stat(cible.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+            ancien = true;
+        } else {  // a link to a file yet to be made: it is made where the link points
+            char t[PATH_MAX];
+            const ssize_t n = readlink(nom, t, sizeof t);
+            if (n <= 0 || static_cast<std::size_t>(n) >= sizeof t) return "";
+            cible.assign(t, static_cast<std::size_t>(n));
+        }
+        const std::size_t barre = cible.rfind('/');
+        return barre == std::string::npos ? "." : barre == 0 ? "/" : cible.substr(0, barre);
+    }
+    ancien = S_ISREG(st.st_mode);
+    return ancien ? "." : "";
+}
+
+// "54,8 Mo (54779142 octets)", in powers of 1000; "512 octets" below 1 ko.
+std::string quantite(uint64_t o) {
+    const std::string octets = std::to_string(o) + " octets";
+    if (o < 1000) return octets;
+    static const char* const unites[] = {"ko", "Mo", "Go", "To", "Po", "Eo"};
+    double x = static_cast<double>(o) / 1000;
+    int u = 0;
+    while (x >= 999.95 && u < 5) {
+        x /= 1000;
+        ++u;
+    }
+    char t[32];
+    std::snprintf(t, sizeof t, "%.1f", x);
+    std::string r = t;
+    for (char& c : r)
+        if (c == '.') c = ',';
+    return r + " " + unites[u] + " (" + octets + ")";
+}
+
+}  // namespace
+
+TailleKg taille_kg() {
+    const uint64_t n = static_cast<uint64_t>(nbnds);
+    uint64_t b = 0;
+    for (uint64_t i = 1; i <= n; ++i) b += a_ressort(i);  // the springs lier_bord will tie
+    const uint64_t lignes = ddl_noeuds() + b, colonnes = 2 * (n + b);
+    // "k[i][j]= 0\n" is 9 bytes and the digits of i and j; an empty line ends each column.
+    const uint64_t zeros = colonnes * (9 * lignes + chiffres(lignes)) + lignes * chiffres(colonnes) +
+                           colonnes;
+    // A triangle adds to 36 entries (6 x 6), a spring to 4; the rest stays +0, "0".
+    uint64_t termes = 36 * static_cast<uint64_t>(nbelts) + 4 * b;
+    if (termes > lignes * lignes) termes = lignes * lignes;
+    return TailleKg{zeros, zeros + termes * (texte_max - 1)};
+}
+
+namespace {
+
+// Ends the run when `taille` bytes do not fit in the free space where `nom` goes, with what
+// it would take, what there is and `conseil` (if any) as the way out.
+void verifier_place(const char* nom, uint64_t taille, const char* conseil) {
+    bool ancien = false;
+    const std::string dossier = dossier_de(nom, ancien);
+    struct statvfs fs;
+    if (dossier.empty() || statvfs(dossier.c_str(), &fs) != 0) return;
+    const uint64_t libre =
+        static_cast<uint64_t>(fs.f_bavail) * (fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize);
+    if (taille <= libre) return;
+    arreter(std::string("Erreur : ") + nom + " ne tient pas dans l'espace libre de son dossier : "
+            "il prendrait jusqu'\xE0 " + quantite(taille) +
+            (ancien ? ", \xE9" "crit \xE0 c\xF4t\xE9 de l'ancien," : "") + " et il reste " +
+            quantite(libre) + conseil);
+}
+
+}  // namespace
+
+void verifier_place_kg() {
+    verifier_place("kg.vorn", taille_kg().max,
+                   " ; kgvorn --mtx \xE9" "crit \xE0 la place kg.mtx, les seuls termes non nuls de "
+                   "k, en pleine pr\xE9" "cision");
+}
+
+void verifier_place_mtx(const char* maillage) {
+    verifier_place("kg.mtx", taille_mtx_max(maillage), "");
+}
+
+void verifier_place_matrice(const Calcul& c) {
+    if (c.mtx)
+        verifier_place_mtx(c.maillage);
+    else
+        verifier_place_kg();
+}

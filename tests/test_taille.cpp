@@ -1,0 +1,88 @@
+// What kg.vorn and kg.mtx would take, known before they are written: for kg.vorn, never
+// less than the file if every value were "0", never more than the bound the free space is
+// checked against; for kg.mtx, never less than the file and not much more; on every run case
+// that writes either and on the 900-node plate.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "maillages.h"
+#include "mesh.h"
+#include "model.h"
+#include "stiffness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The report and the warnings of the steps go nowhere.
+std::ostream rien(nullptr);
+Calcul calcul{rien, rien};
+
+std::string lire(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+TEST(TailleKg, BoundsTheSizeOfEveryKgVornWritten) {
+    int vus = 0;
+    for (const auto& e : fs::directory_iterator(KGVORN_CAS)) {
+        const fs::path c = e.path();
+        if (!fs::exists(c / "kg.vorn")) continue;
+        ASSERT_TRUE(charger_texte(calcul, lire(c / "maillage.msh")).erreur.empty()) << c;
+        const TailleKg t = taille_kg();
+        const uint64_t taille = fs::file_size(c / "kg.vorn");
+        EXPECT_LE(t.zeros, taille) << c;
+        EXPECT_GE(t.max, taille) << c;
+        ++vus;
+    }
+    EXPECT_GE(vus, 15);
+    ASSERT_TRUE(charger_texte(calcul, maillage_plaque()).erreur.empty());
+    const TailleKg t = taille_kg();
+    EXPECT_LE(t.zeros, 53991082u);  // the plate's kg.vorn, as the run tests find it
+    EXPECT_GE(t.max, 53991082u);
+    EXPECT_LT(t.max - t.zeros, 53991082u / 50) << "a bound too loose to be of use";
+}
+
+TEST(TailleMtx, BoundsTheSizeOfEveryKgMtxWritten) {
+    int vus = 0;
+    for (const auto& e : fs::directory_iterator(KGVORN_CAS)) {
+        const fs::path c = e.path();
+        if (!fs::exists(c / "kg.mtx")) continue;
+        ASSERT_TRUE(charger_texte(calcul, lire(c / "maillage.msh")).erreur.empty()) << c;
+        EXPECT_GE(taille_mtx_max("maillage.msh"), fs::file_size(c / "kg.mtx")) << c;
+        ++vus;
+    }
+    EXPECT_GE(vus, 2);
+
+    // The plate's kg.mtx, written in a scratch folder.
+    const fs::path ici = fs::current_path(), d = fs::temp_directory_path() / "kgvorn_taille_mtx";
+    fs::create_directories(d);
+    fs::current_path(d);
+    ASSERT_TRUE(charger_texte(calcul, maillage_plaque()).erreur.empty());
+    const uint64_t borne = taille_mtx_max("maillage.msh");
+    construire_k(calcul);
+    ecrire_mtx("maillage.msh");
+    publier();
+    const uint64_t taille = fs::file_size("kg.mtx");
+    // Cut into pieces of a few columns, on threads (23 pieces: 3 rounds of 8 threads at
+    // most; 6 pieces), and in one piece: the same bytes.
+    const std::string entier = lire(d / "kg.mtx");
+    for (uint64_t par_piece : {1000, 4321}) {
+        ecrire_mtx("maillage.msh", par_piece);
+        publier();
+        EXPECT_TRUE(lire(d / "kg.mtx") == entier) << "pieces of " << par_piece << " entries";
+    }
+    fs::current_path(ici);
+    fs::remove_all(d);
+    EXPECT_GE(borne, taille);
+    EXPECT_LT(borne, taille + taille * 3 / 10) << "a bound too loose to be of use";
+}
+
+}  // namespace

@@ -161,7 +161,7 @@ std::string reconstruire(const std::string& texte) {
 void resumer(std::ostream& rapport) {
     rapport << "\nnombre de nds est             " << nbnds << "\n";
     rapport << "\nnombre des \xE9l\xE9ments est                                     " << nbelts
-              << "\n";
+            << "\n";
     long double hx = x[1], hy = y[1];
     for (int64_t i = 2; i <= nbnds; ++i) {
         if (x[i] >= hx) hx = x[i];
@@ -169,10 +169,10 @@ void resumer(std::ostream& rapport) {
     }
     if (hx == hy)
         rapport << "\nla plaque est carr\xE9" "e de longueur                            "
-                  << reel(hx) << "\n";
+                << reel(hx) << "\n";
     else
         rapport << "\nla plaque est r\xE9" "ctangulaire,     X_max = " << reel(hx)
-                  << " et Y_max =" << reel(hy) << "\n\n";
+                << " et Y_max =" << reel(hy) << "\n\n";
 }
 
 void ecrire_liste() {

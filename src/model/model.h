@@ -4,6 +4,7 @@
 // as text, the start and the end of a run, and the output files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>

@@ -129,10 +129,6 @@ bool finies() {
     return true;
 }
 
-}  // namespace
-
-namespace {
-
 // The motif of k for the mesh in the tables, every value +0: laid out once for each mesh
 // read (the check of kg.mtx's size may have done it), its values cleared after an earlier
 // assembly.

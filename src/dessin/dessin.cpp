@@ -283,7 +283,7 @@ void dessiner_plaque(const Page& g) {
         }
     mettre("</g>\n<g id=\"ressorts\">\n");
     for (int64_t i = 1; i <= nbnds; ++i)
-        if (nd_etat[i] & nd_bord)
+        if (a_ressort(static_cast<uint64_t>(i)))
             mettre(ressort("ressort", m.px(i), m.py(i), g.demi_ressort, g.haut_r));
     mettre("</g>\n<g id=\"noeuds\">\n");
     for (int64_t i = 1; i <= nbnds; ++i)

@@ -72,6 +72,7 @@ struct Attente {
     char garde[PATH_MAX];
     bool complete;  // closed by fermer, waiting for publier
     bool publie;    // renamed into place by publier
+    bool echange;   // put in place by an exchange: the previous file has the name provisoire
 };
 Attente attentes[nb_sorties];
 volatile sig_atomic_t nb_attentes;
@@ -250,7 +251,7 @@ Attente& attente_de(const char* nom) {
     Attente& a = attentes[nb_attentes];
     a.nom = nom;
     a.cible[0] = a.provisoire[0] = a.garde[0] = '\0';
-    a.complete = a.publie = false;
+    a.complete = a.publie = a.echange = false;
     nb_attentes = nb_attentes + 1;
     return a;
 }
@@ -390,18 +391,27 @@ void fermer(Sortie& s) {
 void publier() {
     Bloquer b;
     const int n = nb_attentes;
-    // The previous files keep a second name until every rename is done.
-    for (int i = 0; i < n; ++i) {
-        Attente& a = attentes[i];
-        if (a.provisoire[0] == '\0' || !a.complete) continue;
-        std::strcat(std::strcpy(a.garde, a.provisoire), "a");
-        if (link(a.cible, a.garde) != 0) a.garde[0] = '\0';
-    }
+    // Each file takes its output's place. Over an existing file the two are exchanged, so
+    // that the previous file keeps the temporary name until every output is in place (and
+    // the file system does not start writing the new file out, as a rename over an
+    // existing one makes ext4 do). Where there is no previous file, or the file system
+    // cannot exchange, a rename; the previous file then keeps a second name meanwhile.
     int i = 0;
     int err = 0;
     for (; i < n; ++i) {
         Attente& a = attentes[i];
         if (a.provisoire[0] == '\0' || !a.complete) continue;
+        if (renameat2(AT_FDCWD, a.provisoire, AT_FDCWD, a.cible, RENAME_EXCHANGE) == 0) {
+            a.echange = true;
+            a.publie = true;
+            continue;
+        }
+        if (errno != ENOENT && errno != EINVAL && errno != ENOSYS) {
+            err = errno;
+            break;
+        }
+        std::strcat(std::strcpy(a.garde, a.provisoire), "a");
+        if (link(a.cible, a.garde) != 0) a.garde[0] = '\0';
         if (rename(a.provisoire, a.cible) != 0) {
             err = errno;
             break;
@@ -409,18 +419,27 @@ void publier() {
         a.provisoire[0] = '\0';
         a.publie = true;
     }
-    // A rename refused: the files already renamed give way to the previous ones again.
+    // A rename refused: the files already in place give way to the previous ones again.
     for (int j = 0; j < i && err != 0; ++j) {
         Attente& a = attentes[j];
         if (!a.publie) continue;
-        if (a.garde[0] != '\0') {
+        if (a.echange) {
+            if (renameat2(AT_FDCWD, a.provisoire, AT_FDCWD, a.cible, RENAME_EXCHANGE) != 0)
+                a.provisoire[0] = '\0';  // the previous file stays under that name, not removed
+        } else if (a.garde[0] != '\0') {
             if (rename(a.garde, a.cible) == 0) a.garde[0] = '\0';
         } else {
             unlink(a.cible);
         }
     }
-    for (int j = 0; j < n; ++j)
-        if (attentes[j].garde[0] != '\0') unlink(attentes[j].garde);
+    for (int j = 0; j < n; ++j) {
+        Attente& a = attentes[j];
+        if (a.garde[0] != '\0') unlink(a.garde);
+        if (err == 0 && a.echange) {
+            unlink(a.provisoire);  // the previous file
+            a.provisoire[0] = '\0';
+        }
+    }
     if (err != 0) {
         effacer_provisoires();
         arreter(std::string("Erreur : impossible de remplacer ") + attentes[i].nom + " : " +

@@ -44,7 +44,7 @@ static const struct {
     int v;
 } erreurs[] = {{"ENOSPC", ENOSPC}, {"EIO", EIO},       {"EDQUOT", EDQUOT}, {"EFBIG", EFBIG},
                {"EINTR", EINTR},   {"EXDEV", EXDEV},   {"EACCES", EACCES}, {"EPERM", EPERM},
-               {"EROFS", EROFS},   {"EBUSY", EBUSY}},
+               {"EROFS", EROFS},   {"EBUSY", EBUSY},   {"EINVAL", EINVAL}},
   signaux[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
 
 void panne_regler(const char* texte) {

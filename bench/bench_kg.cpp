@@ -11,31 +11,28 @@
 #include <string>
 #include <vector>
 
-#include "exact.h"
 #include "maillages.h"
 #include "mesh.h"
 #include "model.h"
-#include "sortie.h"
 #include "stiffness.h"
 
 namespace {
 
-// Assembles a mesh with the console silenced.
+// The run's report and warnings go nowhere.
+std::ostream rien(nullptr);
+Calcul calcul{rien, rien};
+
+// Reads, examines and assembles a mesh, as the programs do.
 void preparer(const std::string& maillage) {
-    std::ostringstream nul;
-    std::streambuf* ancien = std::cout.rdbuf(nul.rdbuf());
-    lire_msh(maillage);
-    assembler();
-    lier_bord();
-    std::cout.rdbuf(ancien);
+    charger_texte(calcul, maillage);
+    construire_k(calcul);
 }
 
 void BM_ecrire_kg(benchmark::State& state, const std::string& maillage) {
     preparer(maillage);
     for (auto _ : state) ecrire_kg();
-    const uint64_t lignes = 2 * static_cast<uint64_t>(nbnds) + nds_bord;
     state.counters["lignes/s"] = benchmark::Counter(
-        static_cast<double>(lignes * 2 * (static_cast<uint64_t>(nbnds) + nds_bord)) *
+        static_cast<double>(ordre_k() * colonnes_kg()) *
             static_cast<double>(state.iterations()),
         benchmark::Counter::kIsRate);
     std::remove("kg.vorn");
@@ -45,13 +42,7 @@ BENCHMARK_CAPTURE(BM_ecrire_kg, plaque, maillage_plaque())->Unit(benchmark::kMil
 
 void BM_assembler(benchmark::State& state, const std::string& maillage) {
     preparer(maillage);
-    std::ostringstream nul;
-    std::streambuf* ancien = std::cout.rdbuf(nul.rdbuf());
-    for (auto _ : state) {
-        assembler();
-        nul.str("");
-    }
-    std::cout.rdbuf(ancien);
+    for (auto _ : state) assembler(calcul);
     state.counters["triangles/s"] = benchmark::Counter(
         static_cast<double>(nbelts) * static_cast<double>(state.iterations()),
         benchmark::Counter::kIsRate);
@@ -73,8 +64,7 @@ BENCHMARK(BM_reel);
 std::vector<long double> valeurs_plaque() {
     preparer(maillage_plaque());
     std::vector<long double> v;
-    const uint64_t ordre_k = 2 * static_cast<uint64_t>(nbnds) + nds_bord;
-    for (uint64_t j = 1; j <= ordre_k; ++j) {
+    for (uint64_t j = 1; j <= ordre_k(); ++j) {
         const LigneK l = ligne_de_k(j);
         for (std::size_t a = 0; a < l.n; ++a)
             if (l.c[a] >= j && l.v[a] != 0) v.push_back(l.v[a]);

@@ -13,7 +13,7 @@ py=/usr/bin/python3
 "$py" -c "import numpy, scipy" 2>/dev/null || { echo "bench/chargeurs.sh needs $py with numpy and scipy" >&2; exit 1; }
 command -v octave > /dev/null || { echo "bench/chargeurs.sh needs octave" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "bench/chargeurs.sh needs GNU time (apt-get install time)" >&2; exit 1; }
-cmake -S . -B build > /dev/null
+cmake -S . -B build -DKGVORN_BENCH=ON > /dev/null
 cmake --build build -j 4 --target kgvorn maillages > /dev/null
 top=$PWD
 work=$top/build/bench-chargeurs

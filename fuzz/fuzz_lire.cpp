@@ -1,16 +1,25 @@
 // Feeds arbitrary bytes to the mesh reader: it must end on every input, stay inside its
-// tables, and either read the mesh or say why not in a message that is safe to print.
+// tables, and either read the mesh or say why not in a message that is safe to print. A
+// mesh it reads is examined and assembled, as in the programs.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <string_view>
 
 #include "mesh.h"
 #include "model.h"
+#include "stiffness.h"
+
+namespace {
+std::ostream rien(nullptr);  // the report and the warnings of the run
+Calcul calcul{rien, rien};
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    const Lecture l = lire_msh(std::string_view(reinterpret_cast<const char*>(data), size));
+    const Lecture l =
+        charger_texte(calcul, std::string_view(reinterpret_cast<const char*>(data), size));
     if (l.erreur.empty()) {
         // A mesh that was read whole fits the tables it was read into, has a triangle, and
         // its triangles name only nodes that records defined; nodes and springs fit k.
@@ -20,9 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             for (int c = 1; c <= 3; ++c)
                 if (elt[i][c] < 1 || elt[i][c] > static_cast<uint64_t>(nbnds)) std::abort();
         }
-        int64_t bord = 0;
-        for (int64_t i = 1; i <= nbnds; ++i) bord += y[i] == 0;
-        if (nbnds + bord > nbrnds) std::abort();
+        // Then the steps of the programs: the examination marked the nodes on y = 0, each
+        // gets a spring, and nodes and springs fit the tables of k.
+        construire_k(calcul);
+        if (nds_bord != static_cast<uint64_t>(calcul.examen.bords)) std::abort();
+        if (static_cast<uint64_t>(nbnds) + nds_bord > static_cast<uint64_t>(nbrnds)) std::abort();
     } else {
         if (l.erreur.find("maillage.msh") == std::string::npos) std::abort();
         // Nothing of the file reaches the terminal as a control byte.

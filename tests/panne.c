@@ -3,7 +3,8 @@
  * take only part of what it is given. Loaded into a program with LD_PRELOAD (the rules in
  * the environment variable PANNE), or linked into a test program (the rules given to
  * panne_regler). Rules are separated by ';', each "CALL N EFFECT":
- *     CALL    write (write and writev together), close, fsync or rename
+ *     CALL    write (write and writev together), close, fsync or rename (rename and
+ *             renameat2 together)
  *     N       the call it hits, counted from 1 from the start
  *     EFFECT  an errno name (ENOSPC, EIO, ...): the call fails with it, doing nothing;
  *             a signal name (SIGTERM, SIGINT, SIGHUP): raised in place of the call, which
@@ -43,7 +44,7 @@ static const struct {
     int v;
 } erreurs[] = {{"ENOSPC", ENOSPC}, {"EIO", EIO},       {"EDQUOT", EDQUOT}, {"EFBIG", EFBIG},
                {"EINTR", EINTR},   {"EXDEV", EXDEV},   {"EACCES", EACCES}, {"EPERM", EPERM},
-               {"EROFS", EROFS},   {"EBUSY", EBUSY}},
+               {"EROFS", EROFS},   {"EBUSY", EBUSY},   {"EINVAL", EINVAL}},
   signaux[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
 
 void panne_regler(const char* texte) {
@@ -147,4 +148,10 @@ int rename(const char* a, const char* b) {
     SUIVANT(int, "rename", const char*, const char*);
     if (compter(APPEL_RENAME) < 0) return -1;
     return vrai(a, b);
+}
+
+int renameat2(int da, const char* a, int db, const char* b, unsigned flags) {
+    SUIVANT(int, "renameat2", int, const char*, int, const char*, unsigned);
+    if (compter(APPEL_RENAME) < 0) return -1;
+    return vrai(da, a, db, b, flags);
 }

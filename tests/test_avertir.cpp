@@ -3,12 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 
 #include "mesh.h"
 #include "model.h"
 
 namespace {
+
+// The examination of the mesh in the tables, as a run makes it.
+Examen examiner_ici() {
+    std::ostream rien(nullptr);
+    Calcul c{rien, rien};
+    examiner(c);
+    return c.examen;
+}
 
 // Nodes 1 ... 3 make a triangle over x = -500 ... 500 (extent 1000, tolerance 1e-6); the
 // others stand alone at x = 0 with the given y.
@@ -23,7 +32,7 @@ Examen examiner_texte(const std::string& seuls) {
     }
     const Lecture l = lire_msh(t + "$ENDNOD\n$ELM\n1\n1 2 1 1 3 1 2 3\n$ENDELM\n");
     EXPECT_EQ(l.erreur, "");
-    return examiner();
+    return examiner_ici();
 }
 
 TEST(Examen, CloseMeansWithinOneBillionthOfTheLargerExtent) {
@@ -50,7 +59,7 @@ TEST(Examen, TallPlateTakesItsHeightAsTheExtent) {
     const Lecture l = lire_msh("$NOD\n3\n1 0 1e-7 0\n2 1 0 0\n3 0 1000 0\n$ENDNOD\n"
                                "$ELM\n1\n1 2 1 1 3 1 2 3\n$ENDELM\n");
     ASSERT_EQ(l.erreur, "");
-    const Examen e = examiner();
+    const Examen e = examiner_ici();
     EXPECT_EQ(e.proche, 1e-9L * 1000 - 1e-9L * 0);
     EXPECT_EQ(nd_etat[1], nd_proche);
     EXPECT_EQ(e.seuls, 0);
@@ -60,7 +69,7 @@ TEST(Examen, CoordinatesAtTheEndsOfTheRangeGiveAFiniteTolerance) {
     const Lecture l = lire_msh("$NOD\n3\n1 -1e4932 0 0\n2 1e4932 1e-4000 0\n3 0 1 0\n$ENDNOD\n"
                                "$ELM\n1\n1 2 1 1 3 1 2 3\n$ENDELM\n");
     ASSERT_EQ(l.erreur, "");
-    const Examen e = examiner();
+    const Examen e = examiner_ici();
     EXPECT_EQ(e.proche, 1e-9L * 1e4932L - 1e-9L * -1e4932L);
     EXPECT_LT(e.proche, 3e4923L);
     EXPECT_EQ(nd_etat[2], nd_proche);

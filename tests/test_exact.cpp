@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "exact.h"
+#include "model.h"
+
 
 namespace {
 

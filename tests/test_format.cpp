@@ -17,7 +17,7 @@
 #include <sstream>
 #include <string>
 
-#include "sortie.h"
+#include "model.h"
 
 // The faults on demand of tests/panne.c, linked in.
 extern "C" void panne_regler(const char* regles);

@@ -18,7 +18,6 @@
 #include "commun.h"
 #include "mesh.h"
 #include "model.h"
-#include "sortie.h"
 #include "stiffness.h"
 
 namespace fs = std::filesystem;
@@ -64,14 +63,16 @@ Compte compter(const std::string& texte) {
 // Entry (i, j) of k, +0 where the motif leaves it out.
 long double entree(uint64_t i, uint64_t j) { return k_val[place_k(i, j)]; }
 
-// Reads the mesh into the tables and assembles it, the console silenced.
+// Reads the mesh into the tables, examines it and assembles it (with its springs, or
+// without), the report and the warnings going nowhere.
 void assembler_en_silence(const std::string& texte, bool ressorts) {
-    std::ostringstream nul;
-    std::streambuf* ancien = std::cout.rdbuf(nul.rdbuf());
-    const Lecture l = lire_msh(texte);
-    assembler();
-    if (ressorts) lier_bord();
-    std::cout.rdbuf(ancien);
+    std::ostream rien(nullptr);
+    Calcul c{rien, rien};
+    const Lecture l = charger_texte(c, texte);
+    if (ressorts)
+        construire_k(c);
+    else
+        assembler(c);
     ASSERT_EQ(l.erreur, "");
 }
 

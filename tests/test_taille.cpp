@@ -6,19 +6,22 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iostream>
+#include <ostream>
 #include <sstream>
 #include <string>
 
 #include "maillages.h"
 #include "mesh.h"
 #include "model.h"
-#include "sortie.h"
 #include "stiffness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The report and the warnings of the steps go nowhere.
+std::ostream rien(nullptr);
+Calcul calcul{rien, rien};
 
 std::string lire(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
@@ -32,7 +35,7 @@ TEST(TailleKg, BoundsTheSizeOfEveryKgVornWritten) {
     for (const auto& e : fs::directory_iterator(KGVORN_CAS)) {
         const fs::path c = e.path();
         if (!fs::exists(c / "kg.vorn")) continue;
-        ASSERT_TRUE(lire_msh(lire(c / "maillage.msh")).erreur.empty()) << c;
+        ASSERT_TRUE(charger_texte(calcul, lire(c / "maillage.msh")).erreur.empty()) << c;
         const TailleKg t = taille_kg();
         const uint64_t taille = fs::file_size(c / "kg.vorn");
         EXPECT_LE(t.zeros, taille) << c;
@@ -40,7 +43,7 @@ TEST(TailleKg, BoundsTheSizeOfEveryKgVornWritten) {
         ++vus;
     }
     EXPECT_GE(vus, 15);
-    ASSERT_TRUE(lire_msh(maillage_plaque()).erreur.empty());
+    ASSERT_TRUE(charger_texte(calcul, maillage_plaque()).erreur.empty());
     const TailleKg t = taille_kg();
     EXPECT_LE(t.zeros, 53991082u);  // the plate's kg.vorn, as the run tests find it
     EXPECT_GE(t.max, 53991082u);
@@ -52,7 +55,7 @@ TEST(TailleMtx, BoundsTheSizeOfEveryKgMtxWritten) {
     for (const auto& e : fs::directory_iterator(KGVORN_CAS)) {
         const fs::path c = e.path();
         if (!fs::exists(c / "kg.mtx")) continue;
-        ASSERT_TRUE(lire_msh(lire(c / "maillage.msh")).erreur.empty()) << c;
+        ASSERT_TRUE(charger_texte(calcul, lire(c / "maillage.msh")).erreur.empty()) << c;
         EXPECT_GE(taille_mtx_max("maillage.msh"), fs::file_size(c / "kg.mtx")) << c;
         ++vus;
     }
@@ -62,13 +65,9 @@ TEST(TailleMtx, BoundsTheSizeOfEveryKgMtxWritten) {
     const fs::path ici = fs::current_path(), d = fs::temp_directory_path() / "kgvorn_taille_mtx";
     fs::create_directories(d);
     fs::current_path(d);
-    ASSERT_TRUE(lire_msh(maillage_plaque()).erreur.empty());
+    ASSERT_TRUE(charger_texte(calcul, maillage_plaque()).erreur.empty());
     const uint64_t borne = taille_mtx_max("maillage.msh");
-    std::ostringstream nul;
-    std::streambuf* ancien = std::cout.rdbuf(nul.rdbuf());
-    assembler();
-    lier_bord();
-    std::cout.rdbuf(ancien);
+    construire_k(calcul);
     ecrire_mtx("maillage.msh");
     publier();
     const uint64_t taille = fs::file_size("kg.mtx");

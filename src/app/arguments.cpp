@@ -9,7 +9,6 @@
 
 #include "mesh.h"
 #include "model.h"
-#include "sortie.h"
 
 #ifndef KGVORN_VERSION
 #define KGVORN_VERSION "?"

@@ -10,10 +10,10 @@
 #include "dessin.h"
 #include "mesh.h"
 #include "model.h"
-#include "sortie.h"
 #include "stiffness.h"
 
 int main(int argc, char** argv) {
+    preparer_signaux();
     preparer_console();
     const Programme p{
         "kgvorn-dessin",
@@ -21,25 +21,22 @@ int main(int argc, char** argv) {
         "calcul de kgvorn y signale et la forme de la matrice k ; n'\xE9" "crit ni maillage.vorn\n"
         "ni kg.vorn.\n",
         {}};
-    const char* const maillage = lire_arguments(argc, argv, p);
-    commencer({"maillage.svg"}, maillage);
     // The calculation's report is kgvorn's to print: here it goes nowhere.
-    std::streambuf* const console = std::cout.rdbuf(nullptr);
-    charger_maillage(maillage);
-    const Examen e = examiner();
-    avertir(e);
-    assembler();
-    lier_bord();
-    avertir_non_finis();
-    std::cout.rdbuf(console);
-    dessiner(e);
+    std::ostream rien(nullptr);
+    Calcul c{rien, std::cerr, lire_arguments(argc, argv, p)};
+    commencer({"maillage.svg"}, c.maillage);
+    charger_maillage(c);
+    avertir(c);
+    construire_k(c);
+    avertir_non_finis(c);
+    dessiner(c);
     publier();
     const auto compte = [](uint64_t n, const char* nom) {
         return std::to_string(n) + " " + nom + (n > 1 ? "s" : "");
     };
     std::cout << "maillage.svg \xE9" "crit : " << compte(nbnds, "noeud") << ", "
               << compte(nbelts, "triangle") << ", " << compte(nds_bord, "ressort")
-              << ", matrice k d'ordre " << 2 * nbnds + nds_bord << "\n";
+              << ", matrice k d'ordre " << ordre_k() << "\n";
     verifier_console();
     return 0;
 }

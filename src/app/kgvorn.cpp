@@ -2,17 +2,14 @@
 // the mesh file named on the command line); writes "maillage.vorn" and "kg.vorn" in the
 // current folder, or "kg.mtx" in place of "kg.vorn" with --mtx, and reports in French. -h
 // gives the usage.
+#include <iostream>
+
 #include "arguments.h"
 #include "mesh.h"
-#include "sortie.h"
 #include "stiffness.h"
 
-namespace {
-const char* maillage = "maillage.msh";  // the mesh file the command line names
-void verifier_place_mtx_du_maillage() { verifier_place_mtx(maillage); }
-}  // namespace
-
 int main(int argc, char** argv) {
+    preparer_signaux();
     preparer_console();
     bool mtx = false;
     const Programme p{
@@ -25,15 +22,13 @@ int main(int argc, char** argv) {
             {"--mtx", "\xE9" "crit kg.mtx (Matrix Market, pr\xE9" "cision compl\xE8te) au lieu de kg.vorn",
              &mtx},
         }};
-    maillage = lire_arguments(argc, argv, p);
-    commencer({"maillage.vorn", mtx ? "kg.mtx" : "kg.vorn"}, maillage);
+    const char* const maillage = lire_arguments(argc, argv, p);
+    Calcul c{std::cout, std::cerr, maillage, mtx};
+    commencer({"maillage.vorn", mtx ? "kg.mtx" : "kg.vorn"}, c.maillage);
     // The matrix file must fit where it goes: checked before maillage.vorn is written.
-    lire_maillage(maillage, mtx ? verifier_place_mtx_du_maillage : verifier_place_kg);
-    avertir(examiner());
-    if (mtx)
-        calc_kg_mtx(maillage);
-    else
-        calc_kg();
+    lire_maillage(c, verifier_place_matrice);
+    avertir(c);
+    calc_kg(c);
     verifier_console();
     publier();
     return 0;

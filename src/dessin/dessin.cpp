@@ -10,7 +10,6 @@
 #include <string>
 
 #include "model.h"
-#include "sortie.h"
 #include "stiffness.h"
 
 namespace {
@@ -117,8 +116,8 @@ const char* const classe_cellule[] = {"", "terme", "terme_ressort", "terme_non_f
 
 Motif remplir() {
     Motif m{};
-    const int64_t n2 = 2 * nbnds;
-    m.ordre_k = n2 + static_cast<int64_t>(nds_bord);
+    const int64_t n2 = static_cast<int64_t>(ddl_noeuds());
+    m.ordre_k = static_cast<int64_t>(ordre_k());
     m.par_case = (m.ordre_k + cases_max - 1) / cases_max;
     if (m.par_case == 0) m.par_case = 1;
     m.cases = static_cast<int>((m.ordre_k + m.par_case - 1) / m.par_case);
@@ -194,9 +193,22 @@ int64_t pas_graduation(int64_t n) {
             if (n / (p * f) <= graduations_max) return p * f;
 }
 
-}  // namespace
+// Where the parts of this picture stand and how large its strokes are, from the plate's
+// extent and its number of triangles.
+struct Page {
+    Echelle m;             // the plate to the page
+    double pw, ph;         // the plate's width and height on the page
+    double trait, police, rayon;  // triangle outline, numbers, node marks
+    double haut_r;         // a spring's height
+    double demi_ressort;   // a spring's half-width
+    double XM, YM;         // top left corner of the matrix
+    double titre_m;        // top of the matrix's title
+    double Yl;             // first line of the legend
+    double hauteur;        // the page's height
+};
 
-void dessiner(const Examen& e) {
+Page mettre_en_page(const Examen& e) {
+    Page g{};
     // The plate's scale: the larger of its extents fills its box, the aspect stays true. A
     // plate more than three times wider than tall goes above the matrix, across the page.
     const long double w = e.hx - e.bx, h = e.hy - e.by;
@@ -206,101 +218,103 @@ void dessiner(const Examen& e) {
     if (w > 0 && h > 0) f = bl / w < bh / h ? bl / w : bh / h;
     else if (w > 0) f = bl / w;
     else if (h > 0) f = bh / h;
-    const Echelle m{e.bx, e.hy, f};
-    const double pw = page(w * f), ph = page(h * f);
+    g.m = Echelle{e.bx, e.hy, f};
+    g.pw = page(w * f);
+    g.ph = page(h * f);
     // A triangle's typical size on the page sets the line width, the numbers and the marks;
     // the springs are at most a quarter of the plate's height, so that a strip is not
     // drawn as a band of springs.
-    const double taille = std::sqrt(borner(pw, 1, bl) * borner(ph, 1, bh) /
+    const double taille = std::sqrt(borner(g.pw, 1, bl) * borner(g.ph, 1, bh) /
                                     static_cast<double>(nbelts > 0 ? nbelts : 1));
-    const double trait = borner(taille / 40, 0.15, 0.8);
-    const double police = borner(taille * 0.28, 4, 12);
-    const double rayon = borner(taille * 0.2, 1.5, 4);
-    const double haut_r = borner(ph / 4, 6, haut_ressort);
-    const double demi_ressort = borner(taille * 0.3, 1, haut_r / 4);
-
-    const Motif mt = remplir();
-    int64_t signales[3] = {0, 0, 0};
-    for (int64_t j = 1; j <= nbelts; ++j) {
-        signales[0] += (elt_signale[j] & elt_repete) != 0;
-        signales[1] += (elt_signale[j] & elt_aire_nulle) != 0;
-        signales[2] += (elt_signale[j] & elt_diagonale) != 0;
-    }
+    g.trait = borner(taille / 40, 0.15, 0.8);
+    g.police = borner(taille * 0.28, 4, 12);
+    g.rayon = borner(taille * 0.2, 1.5, 4);
+    g.haut_r = borner(g.ph / 4, 6, haut_ressort);
+    g.demi_ressort = borner(taille * 0.3, 1, g.haut_r / 4);
 
     // The matrix beside the plate, or under it with its title.
-    const double bas_plaque = Y0 + borner(ph, 0, bh) + haut_r;
-    const double XM = dessus ? X0 + marge_m : X0 + larg_p + marge_m;
-    const double titre_m = dessus ? bas_plaque + 24 : bord;
-    const double YM = titre_m + haut_titre + haut_grad;
+    const double bas_plaque = Y0 + borner(g.ph, 0, bh) + g.haut_r;
+    g.XM = dessus ? X0 + marge_m : X0 + larg_p + marge_m;
+    g.titre_m = dessus ? bas_plaque + 24 : bord;
+    g.YM = g.titre_m + haut_titre + haut_grad;
     const int lignes = 14;
     const double haut_legende = 18.0 * lignes;
-    double Yl = (dessus ? YM : Y0) + (dessus ? cote_m : borner(ph, 0, bh) + haut_r) + 24;
-    if (Yl < YM + cote_m + 24) Yl = YM + cote_m + 24;
-    const double hauteur = Yl + haut_legende + bord;
+    g.Yl = (dessus ? g.YM : Y0) + (dessus ? cote_m : borner(g.ph, 0, bh) + g.haut_r) + 24;
+    if (g.Yl < g.YM + cote_m + 24) g.Yl = g.YM + cote_m + 24;
+    g.hauteur = g.Yl + haut_legende + bord;
+    return g;
+}
 
-    ouvrir(s, "maillage.svg");
+// The XML declaration, the page, its style, its background and the two panels' titles.
+void ecrire_tete(const Page& g) {
     mettre("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + nb(largeur) + "\" height=\"" +
-           nb(hauteur) + "\" viewBox=\"0 0 " + nb(largeur) + " " + nb(hauteur) + "\">\n"
+           nb(g.hauteur) + "\" viewBox=\"0 0 " + nb(largeur) + " " + nb(g.hauteur) + "\">\n"
            "<title>" + texte("kgvorn-dessin : maillage.msh et la matrice k") + "</title>\n");
-    style(trait, police);
+    style(g.trait, g.police);
     mettre("<rect class=\"fond\" x=\"0\" y=\"0\" width=\"" + nb(largeur) + "\" height=\"" +
-           nb(hauteur) + "\"/>\n");
+           nb(g.hauteur) + "\"/>\n");
     mettre("<text class=\"titre\" x=\"" + nb(X0) + "\" y=\"" + nb(bord + 14) + "\">" +
            texte("La plaque lue dans maillage.msh") + "</text>\n");
-    mettre("<text class=\"titre\" x=\"" + nb(XM - marge_m) + "\" y=\"" + nb(titre_m + 14) + "\">" +
-           texte("La matrice k, num\xE9rot\xE9" "e comme kg.vorn") +
-           "</text>\n");
+    mettre("<text class=\"titre\" x=\"" + nb(g.XM - marge_m) + "\" y=\"" + nb(g.titre_m + 14) +
+           "\">" + texte("La matrice k, num\xE9rot\xE9" "e comme kg.vorn") + "</text>\n");
+}
 
+// The plate: its triangles, what the assembly reported on them, the springs, the marked
+// nodes, and the numbers of triangles and nodes when there are few enough of them.
+void dessiner_plaque(const Page& g) {
+    const Echelle& m = g.m;
     mettre("<g id=\"plaque\">\n");
     for (int64_t j = 1; j <= nbelts; ++j)
         mettre("<polygon class=\"triangle\" points=\"" + point(m, elt[j][1]) + " " +
                point(m, elt[j][2]) + " " + point(m, elt[j][3]) + "\"/>\n");
     mettre("</g>\n<g id=\"signales\">\n");
-    for (const Signale& g : signales_elt)
+    for (const Signale& sg : signales_elt)
         for (int64_t j = 1; j <= nbelts; ++j)
-            if (elt_signale[j] & g.drapeau)
-                mettre("<polygon class=\"" + std::string(g.classe) + "\" points=\"" +
+            if (elt_signale[j] & sg.drapeau)
+                mettre("<polygon class=\"" + std::string(sg.classe) + "\" points=\"" +
                        point(m, elt[j][1]) + " " + point(m, elt[j][2]) + " " +
                        point(m, elt[j][3]) + "\"/>\n");
     for (int64_t j = 1; j <= nbelts; ++j)
         if (elt_signale[j] & elt_repete) {
             const uint64_t r = noeud_repete(static_cast<uint64_t>(j));
             mettre("<circle class=\"repete\" cx=\"" + nb(m.px(r)) + "\" cy=\"" + nb(m.py(r)) +
-                   "\" r=\"" + nb(rayon * 2.5) + "\"/>\n");
+                   "\" r=\"" + nb(g.rayon * 2.5) + "\"/>\n");
         }
     mettre("</g>\n<g id=\"ressorts\">\n");
     for (int64_t i = 1; i <= nbnds; ++i)
-        if (nd_etat[i] & nd_bord)
-            mettre(ressort("ressort", m.px(i), m.py(i), demi_ressort, haut_r));
+        if (a_ressort(static_cast<uint64_t>(i)))
+            mettre(ressort("ressort", m.px(i), m.py(i), g.demi_ressort, g.haut_r));
     mettre("</g>\n<g id=\"noeuds\">\n");
     for (int64_t i = 1; i <= nbnds; ++i)
         for (const uint8_t marque : {nd_proche, nd_seul})
             if (nd_etat[i] & marque)
                 mettre("<circle class=\"" + std::string(marque == nd_seul ? "seul" : "proche") +
                        "\" cx=\"" + nb(m.px(i)) + "\" cy=\"" + nb(m.py(i)) + "\" r=\"" +
-                       nb(marque == nd_seul ? rayon : rayon * 1.5) + "\"/>\n");
+                       nb(marque == nd_seul ? g.rayon : g.rayon * 1.5) + "\"/>\n");
     mettre("</g>\n<g id=\"numeros\">\n");
     if (nbelts <= numeros_max)
         for (int64_t j = 1; j <= nbelts; ++j) {
             const double cx = (m.px(elt[j][1]) + m.px(elt[j][2]) + m.px(elt[j][3])) / 3;
             const double cy = (m.py(elt[j][1]) + m.py(elt[j][2]) + m.py(elt[j][3])) / 3;
             mettre("<text class=\"num_triangle\" x=\"" + nb(cx) + "\" y=\"" +
-                   nb(cy + police * 0.35) + "\">" + std::to_string(elt[j][0]) + "</text>\n");
+                   nb(cy + g.police * 0.35) + "\">" + std::to_string(elt[j][0]) + "</text>\n");
         }
     if (nbnds <= numeros_max)
         for (int64_t i = 1; i <= nbnds; ++i)
             mettre("<text class=\"num_noeud\" x=\"" + nb(m.px(i) + 2) + "\" y=\"" +
                    nb(m.py(i) - 2) + "\">" + std::to_string(i) + "</text>\n");
     mettre("</g>\n");
+}
 
-    // The matrix: one cell a term, or par_case x par_case terms, drawn in cell units; the
-    // cells of a row that touch and are alike are one rectangle.
+// The matrix: one cell a term, or par_case x par_case terms, drawn in cell units; the
+// cells of a row that touch and are alike are one rectangle.
+void dessiner_matrice(const Page& g, const Motif& mt) {
     const double unite = mt.cases > 0 ? cote_m / mt.cases : cote_m;
-    mettre("<g id=\"matrice\" transform=\"translate(" + nb(XM) + " " + nb(YM) + ") scale(" +
+    mettre("<g id=\"matrice\" transform=\"translate(" + nb(g.XM) + " " + nb(g.YM) + ") scale(" +
            facteur(unite) + ")\" shape-rendering=\"crispEdges\">\n");
     if (nds_bord > 0) {
-        const int64_t d = 2 * nbnds / mt.par_case, n = mt.cases - d;
+        const int64_t d = static_cast<int64_t>(ddl_noeuds()) / mt.par_case, n = mt.cases - d;
         mettre("<rect class=\"bande_ressort\" x=\"0\" y=\"" + std::to_string(d) + "\" width=\"" +
                std::to_string(mt.cases) + "\" height=\"" + std::to_string(n) + "\"/>\n");
         mettre("<rect class=\"bande_ressort\" x=\"" + std::to_string(d) + "\" y=\"0\" width=\"" +
@@ -317,29 +331,40 @@ void dessiner(const Examen& e) {
                        std::to_string(fin - c) + "\" height=\"1\"/>\n");
             c = fin;
         }
-    mettre("</g>\n<rect class=\"cadre\" x=\"" + nb(XM) + "\" y=\"" + nb(YM) + "\" width=\"" +
+    mettre("</g>\n<rect class=\"cadre\" x=\"" + nb(g.XM) + "\" y=\"" + nb(g.YM) + "\" width=\"" +
            nb(cote_m) + "\" height=\"" + nb(cote_m) + "\"/>\n");
+}
 
-    // Node numbers along the top and the left of the matrix, at the middle of a node's two
-    // rows (2 n - 1 and 2 n), every round step: where a user finds a node's rows.
+// Node numbers along the top and the left of the matrix, at the middle of a node's two
+// rows (2 n - 1 and 2 n), every round step: where a user finds a node's rows.
+void graduer(const Page& g, const Motif& mt) {
     mettre("<g id=\"graduations\">\n");
+    const double unite = mt.cases > 0 ? cote_m / mt.cases : cote_m;
     const double par_ligne = unite / static_cast<double>(mt.par_case);
     const int64_t pas = pas_graduation(nbnds);
     for (int64_t i = pas; i <= nbnds; i += pas) {
-        const double q = static_cast<double>(2 * i - 1) * par_ligne;
+        const double q = static_cast<double>(ddl_x(static_cast<uint64_t>(i))) * par_ligne;
         const std::string n = std::to_string(i);
-        mettre("<path class=\"graduation\" d=\"M" + nb(XM + q) + " " + nb(YM - 4) + "v4M" +
-               nb(XM - 4) + " " + nb(YM + q) + "h4\"/>\n");
-        mettre("<text class=\"num_graduation\" x=\"" + nb(XM + q) + "\" y=\"" + nb(YM - 6) +
-               "\" text-anchor=\"middle\">" + n + "</text>\n");
-        mettre("<text class=\"num_graduation\" x=\"" + nb(XM - 6) + "\" y=\"" + nb(YM + q + 3) +
-               "\" text-anchor=\"end\">" + n + "</text>\n");
+        mettre("<path class=\"graduation\" d=\"M" + nb(g.XM + q) + " " + nb(g.YM - 4) + "v4M" +
+               nb(g.XM - 4) + " " + nb(g.YM + q) + "h4\"/>\n");
+        mettre("<text class=\"num_graduation\" x=\"" + nb(g.XM + q) + "\" y=\"" +
+               nb(g.YM - 6) + "\" text-anchor=\"middle\">" + n + "</text>\n");
+        mettre("<text class=\"num_graduation\" x=\"" + nb(g.XM - 6) + "\" y=\"" +
+               nb(g.YM + q + 3) + "\" text-anchor=\"end\">" + n + "</text>\n");
     }
     mettre("</g>\n");
+}
 
-    // The legend: a key and a count for each kind of thing, the extents, the matrix in words.
+// The legend: a key and a count for each kind of thing, the extents, the matrix in words.
+void legender(const Page& g, const Examen& e, const Motif& mt) {
+    int64_t signales[3] = {0, 0, 0};
+    for (int64_t j = 1; j <= nbelts; ++j) {
+        signales[0] += (elt_signale[j] & elt_repete) != 0;
+        signales[1] += (elt_signale[j] & elt_aire_nulle) != 0;
+        signales[2] += (elt_signale[j] & elt_diagonale) != 0;
+    }
     mettre("<g id=\"legende\">\n");
-    double yl = Yl;
+    double yl = g.Yl;
     const auto ligne = [&](const char* cle, const std::string& t) {
         const std::string c(cle);
         if (c == "cle_ressort")
@@ -388,6 +413,21 @@ void dessiner(const Examen& e) {
                   (nds_bord > 0 ? ", ceux des ressorts \xE0 au plus " +
                                       std::to_string(mt.demi_ressort)
                                 : std::string()));
-    mettre("</g>\n</svg>\n");
+    mettre("</g>\n");
+}
+
+}  // namespace
+
+void dessiner(const Calcul& c) {
+    const Examen& e = c.examen;
+    const Page g = mettre_en_page(e);
+    const Motif mt = remplir();
+    ouvrir(s, "maillage.svg");
+    ecrire_tete(g);
+    dessiner_plaque(g);
+    dessiner_matrice(g, mt);
+    graduer(g, mt);
+    legender(g, e, mt);
+    mettre("</svg>\n");
     fermer(s);
 }

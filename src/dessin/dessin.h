@@ -2,9 +2,9 @@
 // run reports on it, and the pattern of the matrix k in the numbering of "kg.vorn".
 #pragma once
 
-#include "mesh.h"
+#include "model.h"
 
-// Writes "maillage.svg" from the tables of a run that has examined the mesh (e, nd_etat),
-// assembled k (elt_signale) and tied the springs. A write that fails ends the run with
-// status 1 and leaves the file empty.
-void dessiner(const Examen& e);
+// Writes "maillage.svg" from the tables of a run that has examined the mesh (c.examen,
+// nd_etat), assembled k (elt_signale) and tied the springs. A write that fails ends the run
+// with status 1 and leaves the file empty.
+void dessiner(const Calcul& c);

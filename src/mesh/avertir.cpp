@@ -5,7 +5,6 @@
 
 #include "mesh.h"
 #include "model.h"
-#include "sortie.h"
 
 namespace {
 
@@ -22,17 +21,19 @@ std::string liste(uint8_t m, int64_t total) {
     return t;
 }
 
-void dire(const std::string& ligne) {
-    std::cout.flush();  // in a terminal, the warning follows what the report has said
-    std::cerr << "Attention : " << ligne << '\n';
-    std::cerr.flush();
+// In a terminal, the warning follows what the report has said.
+void dire_dans(std::ostream& rapport, std::ostream& avis, const std::string& ligne) {
+    rapport.flush();
+    avis << "Attention : " << ligne << '\n';
+    avis.flush();
 }
 
 }  // namespace
 
-Examen examiner() {
-    Examen e{0, 0, 0, 0, 0, 0, 0, 0};
-    if (nbnds == 0) return e;
+void examiner(Calcul& c) {
+    Examen& e = c.examen;
+    e = Examen{0, 0, 0, 0, 0, 0, 0, 0};
+    if (nbnds == 0) return;
     e.bx = e.hx = x[1];
     e.by = e.hy = y[1];
     for (int64_t i = 1; i <= nbnds; ++i) {
@@ -46,11 +47,11 @@ Examen examiner() {
     const long double lx = 1e-9L * e.hx - 1e-9L * e.bx, ly = 1e-9L * e.hy - 1e-9L * e.by;
     e.proche = lx > ly ? lx : ly;
     for (int64_t j = 1; j <= nbelts; ++j)
-        for (int c = 1; c <= 3; ++c)
-            if (elt[j][c] <= static_cast<uint64_t>(nbnds)) nd_etat[elt[j][c]] = 0;
+        for (int q = 1; q <= 3; ++q)
+            if (elt[j][q] <= static_cast<uint64_t>(nbnds)) nd_etat[elt[j][q]] = 0;
     for (int64_t i = 1; i <= nbnds; ++i) {
         const long double v = y[i] < 0 ? -y[i] : y[i];
-        if (v == 0)
+        if (sur_bord(y[i]))
             nd_etat[i] |= nd_bord;
         else if (v <= e.proche)
             nd_etat[i] |= nd_proche;
@@ -58,10 +59,11 @@ Examen examiner() {
         e.proches += (nd_etat[i] & nd_proche) != 0;
         e.bords += (nd_etat[i] & nd_bord) != 0;
     }
-    return e;
 }
 
-void avertir(const Examen& e) {
+void avertir(const Calcul& c) {
+    const Examen& e = c.examen;
+    const auto dire = [&c](const std::string& ligne) { dire_dans(c.rapport, c.avis, ligne); };
     if (nbnds > 0 && e.bords == 0)
         dire("aucun noeud sur y = 0 (y va de " + reel(e.by) + " \xE0 " + reel(e.hy) +
              ") : aucun ressort, k est la rigidit\xE9 de la plaque libre (singuli\xE8re) ; "
@@ -82,14 +84,15 @@ void avertir(const Examen& e) {
 
 void avertir_arguments(int n, const char* maillage) {
     if (n <= 0) return;
-    dire((n == 1 ? std::string("1 argument ignor\xE9") :
+    dire_dans(std::cout, std::cerr, (n == 1 ? std::string("1 argument ignor\xE9") :
                    std::to_string(n) + " arguments ignor\xE9s") +
          (maillage == nullptr ?
               " : le programme lit toujours \xAB maillage.msh \xBB dans le dossier courant" :
               " : le programme lit \xAB " + propre(maillage) + " \xBB"));
 }
 
-void avertir_lecture(const Lecture& l) {
+void avertir_lecture(const Calcul& c, const Lecture& l) {
+    const auto dire = [&c](const std::string& ligne) { dire_dans(c.rapport, c.avis, ligne); };
     if (l.ignores != 0)
         dire(l.ignores_liste + (l.ignores > 1 ? " ignor\xE9s" : " ignor\xE9") +
              " : ce programme n'assemble que les triangles \xE0 3 noeuds (type 2), la partie de "

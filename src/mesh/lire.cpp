@@ -369,7 +369,7 @@ struct Lecteur {
     // springs together must fit the matrix. Refused here, before any file is written.
     bool ressorts() {
         int64_t b = 0;
-        for (int64_t i = 1; i <= nbnds; ++i) b += y[i] == 0;
+        for (int64_t i = 1; i <= nbnds; ++i) b += sur_bord(y[i]);
         if (nbnds + b <= nbrnds) return true;
         l.capacite = true;
         l.erreur = "Erreur dans maillage.msh : " + nombre(nbnds) + " noeuds dont " + nombre(b) +

@@ -16,7 +16,6 @@
 
 #include "mesh.h"
 #include "model.h"
-#include "sortie.h"
 
 namespace {
 
@@ -125,7 +124,8 @@ Besoin besoin(const std::string& t) {
         const std::string y = mot();
         mot();
         char* fin = nullptr;
-        b.bords += std::strtold(y.c_str(), &fin) == 0 && fin != y.c_str();
+        const long double v = std::strtold(y.c_str(), &fin);
+        b.bords += fin != y.c_str() && sur_bord(v);
     }
     for (std::string m = mot(); !m.empty() && m != "$ELM"; m = mot()) {
     }
@@ -158,21 +158,21 @@ std::string reconstruire(const std::string& texte) {
 
 // Only the largest coordinates are taken: the plate is taken to start at the origin.
 // Among equal values the later node's wins, so a trailing -0 shows as "-0".
-void resumer() {
-    std::cout << "\nnombre de nds est             " << nbnds << "\n";
-    std::cout << "\nnombre des \xE9l\xE9ments est                                     " << nbelts
-              << "\n";
+void resumer(std::ostream& rapport) {
+    rapport << "\nnombre de nds est             " << nbnds << "\n";
+    rapport << "\nnombre des \xE9l\xE9ments est                                     " << nbelts
+            << "\n";
     long double hx = x[1], hy = y[1];
     for (int64_t i = 2; i <= nbnds; ++i) {
         if (x[i] >= hx) hx = x[i];
         if (y[i] >= hy) hy = y[i];
     }
     if (hx == hy)
-        std::cout << "\nla plaque est carr\xE9" "e de longueur                            "
-                  << reel(hx) << "\n";
+        rapport << "\nla plaque est carr\xE9" "e de longueur                            "
+                << reel(hx) << "\n";
     else
-        std::cout << "\nla plaque est r\xE9" "ctangulaire,     X_max = " << reel(hx)
-                  << " et Y_max =" << reel(hy) << "\n\n";
+        rapport << "\nla plaque est r\xE9" "ctangulaire,     X_max = " << reel(hx)
+                << " et Y_max =" << reel(hy) << "\n\n";
 }
 
 void ecrire_liste() {
@@ -191,14 +191,15 @@ void ecrire_liste() {
 
 }  // namespace
 
-void charger_maillage(const char* nom) {
+void charger_maillage(Calcul& c) {
+    const char* const nom = c.maillage;
     const std::string texte = charger(nom);
     Lecture l = lire_msh(texte);
     if (l.nbnds_lu)
-        std::cout << "\nnombre de nds est                                           " << nbnds
+        c.rapport << "\nnombre de nds est                                           " << nbnds
                   << "\n";
     if (l.trop_de_nds)
-        std::cout << "\n"
+        c.rapport << "\n"
                   << "       ### Erreur, nombre de noeuds " << nbnds << " d\xE9passe  1700 ###"
                   << "\n"
                   << "       ### Augmentez nbrnds ou r\xE9" "duisez le nbre de nds ###"
@@ -211,13 +212,20 @@ void charger_maillage(const char* nom) {
             l.erreur.replace(0, defaut.size(), "Erreur dans " + propre(nom));
         arreter(l.erreur + (l.capacite ? reconstruire(texte) : ""));
     }
-    avertir_lecture(l);
-    std::cout << "\nLecture et ecriture des donn\xE9" "es                            TERMIN\xC9" "E\n";
+    avertir_lecture(c, l);
+    examiner(c);
+    c.rapport << "\nLecture et ecriture des donn\xE9" "es                            TERMIN\xC9" "E\n";
 }
 
-void lire_maillage(const char* nom, void (*avant_liste)()) {
-    charger_maillage(nom);
-    resumer();
-    if (avant_liste != nullptr) avant_liste();
+Lecture charger_texte(Calcul& c, std::string_view texte) {
+    Lecture l = lire_msh(texte);
+    if (l.erreur.empty()) examiner(c);
+    return l;
+}
+
+void lire_maillage(Calcul& c, void (*avant_liste)(const Calcul&)) {
+    charger_maillage(c);
+    resumer(c.rapport);
+    if (avant_liste != nullptr) avant_liste(c);
     ecrire_liste();
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "model.h"
+
 // What reading a mesh text came to.
 struct Lecture {
     bool nbnds_lu = false;     // the node count was read (it is announced even if refused)
@@ -27,36 +29,35 @@ Lecture lire_msh(std::string_view texte);
 // outside that a message quotes goes through here.
 std::string propre(std::string_view tok);
 
-// The mesh phase: reads the mesh file `nom` ("maillage.msh" unless the command line names
-// another), reports the counts and the plate's extent, writes "maillage.vorn" in the
-// current folder. Ends the run (status 1) on a file that cannot be read or is refused.
-// `avant_liste`, if given, runs between the report and maillage.vorn: a check that may
-// still end the run with no output touched.
-void lire_maillage(const char* nom = "maillage.msh", void (*avant_liste)() = nullptr);
+// The mesh phase: reads and examines the mesh file c.maillage ("maillage.msh" unless the
+// command line names another), reports the counts and the plate's extent into c.rapport,
+// writes "maillage.vorn" in the current folder. Ends the run (status 1) on a file that
+// cannot be read or is refused. `avant_liste`, if given, runs between the report and
+// maillage.vorn: a check that may still end the run with no output touched.
+void lire_maillage(Calcul& c, void (*avant_liste)(const Calcul&) = nullptr);
 
-// The first step of lire_maillage on its own: reads the mesh file into the tables and
-// reports its node count, with the same refusals and the reading's warnings; writes nothing.
-void charger_maillage(const char* nom = "maillage.msh");
+// The first step of lire_maillage on its own: reads the mesh file into the tables, examines
+// it and reports its node count, with the same refusals and the reading's warnings; writes
+// nothing.
+void charger_maillage(Calcul& c);
 
-// What a mesh that was read says about itself, found once and shared by the warnings and
-// the drawing. examiner() fills nd_etat (model.h) and returns the rest.
-struct Examen {
-    long double bx, hx, by, hy;  // smallest and largest x and y of the nodes
-    long double proche;          // 1e-9 x the larger of hx - bx and hy - by
-    int64_t seuls;               // nodes in no triangle
-    int64_t proches;             // nodes with 0 < |y| <= proche
-    int64_t bords;               // nodes with y = 0
-};
-Examen examiner();
+// The mesh of a text in the tables, read (lire_msh) and, if read, examined, as
+// charger_maillage leaves the mesh of a file but with no report, refusal or warning: what the
+// bench, the fuzz target and the tests start from.
+Lecture charger_texte(Calcul& c, std::string_view texte);
 
-// Warnings on standard error, one line each, that leave the run and its status alone:
-// no node on y = 0, nodes close to it but not on it, nodes in no triangle. Nothing for a
-// clean mesh.
-void avertir(const Examen& e);
-// The warning that `n` arguments are ignored; `maillage` is the mesh file the command line
-// named, or nullptr.
+// The examination of a mesh that was read (the last step of charger_maillage, and the step
+// after lire_msh): fills nd_etat (model.h), the marks that the motif of k, the springs and
+// the drawing read, and c.examen.
+void examiner(Calcul& c);
+
+// Warnings into c.avis, one line each, that leave the run and its status alone: no node on
+// y = 0, nodes close to it but not on it, nodes in no triangle. Nothing for a clean mesh.
+void avertir(const Calcul& c);
+// The warning on standard error that `n` arguments are ignored; `maillage` is the mesh
+// file the command line named, or nullptr.
 void avertir_arguments(int n, const char* maillage);
-// The warnings of a mesh read whole: surface elements that were not all 3-node triangles;
-// an element count announced after "$ELM" that is not the number of records read (a line
-// missing before the element records, the first record then taken as the count).
-void avertir_lecture(const Lecture& l);
+// The warnings into c.avis of a mesh read whole: surface elements that were not all 3-node
+// triangles; an element count announced after "$ELM" that is not the number of records read
+// (a line missing before the element records, the first record then taken as the count).
+void avertir_lecture(const Calcul& c, const Lecture& l);

@@ -11,11 +11,12 @@
 // half the fraction lies (and whether D reaches 10^20), the digits are proven; otherwise,
 // and outside the table, printf itself is asked. Ties (a fraction of exactly one half)
 // always go to printf, which rounds them as the rounding mode says.
-#include "exact.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+#include "model.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-// Number formatting, buffered output files and the end of a failed run.
-#include "sortie.h"
+// The output files of a run: one large buffer and gathered writes, temporary names beside
+// the outputs, and their publication all together.
+#include "model.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,132 +12,8 @@
 #include <climits>
 #include <cstdio>
 #include <csignal>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
-
-namespace {
-// A write to a pipe whose reader has gone, or past the file-size limit (ulimit -f), would
-// end the process by a signal, with no message and half a file. Ignored, the write fails
-// with EPIPE or EFBIG and the run ends the usual way. Set at start-up, before main, for
-// every program built on these files.
-struct Signaux {
-    Signaux() {
-        std::signal(SIGPIPE, SIG_IGN);
-        std::signal(SIGXFSZ, SIG_IGN);
-    }
-} signaux;
-// The six significant digits of |v| for 1e5 <= |v| < 1e19, which covers the entries of a
-// stiffness matrix in these units, rounded as printf rounds (to nearest, a tie to even)
-// from the exact value: |v| = m 2^q with a 64-bit m and -47 <= q <= 0, so that
-// |v| / 10^(X - 5) = m / (10^(X - 5) 2^-q) is one division of 128-bit integers. Writes
-// "%.6Lg" of v at p and returns its length; 0 for any other v, left to the library.
-int six_chiffres(char* p, long double v) {
-    const long double a = v < 0 ? -v : v;
-    if (!(a >= 1e5L && a < 1e19L)) return 0;
-    uint64_t m;
-    uint16_t se;
-    std::memcpy(&m, &v, 8);
-    std::memcpy(&se, reinterpret_cast<const char*>(&v) + 8, 2);
-    const int e = (se & 0x7FFF) - 16383;  // |v| = m 2^(e - 63), e in 16 ... 63
-    const int q = e - 63;
-    unsigned __int128 dix[14];
-    dix[0] = 1;
-    for (int i = 1; i < 14; ++i) dix[i] = dix[i - 1] * 10;
-    int X = (e * 30103) / 100000;  // 10^X <= |v| < 10^(X + 1), give or take one
-    uint64_t D = 0;
-    for (int essai = 0;; ++essai) {
-        if (essai == 4 || X < 5 || X > 18) return 0;
-        const unsigned __int128 den = dix[X - 5] << -q;
-        const unsigned __int128 Q = m / den, r = m % den;
-        if (Q >= 1000000) {
-            ++X;
-            continue;
-        }
-        if (Q < 100000) {
-            --X;
-            continue;
-        }
-        D = static_cast<uint64_t>(Q);
-        if (2 * r > den || (2 * r == den && (D & 1) != 0)) ++D;
-        break;
-    }
-    if (D == 1000000) {
-        D = 100000;
-        ++X;
-    }
-    char c[6];
-    for (int i = 5; i >= 0; --i, D /= 10) c[i] = static_cast<char>('0' + D % 10);
-    char* const debut = p;
-    if (v < 0) *p++ = '-';
-    if (X == 5) {  // 6 digits before the point, none after: style f
-        std::memcpy(p, c, 6);
-        return static_cast<int>(p + 6 - debut);
-    }
-    int n = 6;  // style e, trailing zeros of the fraction dropped
-    while (n > 1 && c[n - 1] == '0') --n;
-    *p++ = c[0];
-    if (n > 1) {
-        *p++ = '.';
-        std::memcpy(p, c + 1, static_cast<std::size_t>(n - 1));
-        p += n - 1;
-    }
-    *p++ = 'e';
-    *p++ = '+';
-    *p++ = static_cast<char>('0' + X / 10);
-    *p++ = static_cast<char>('0' + X % 10);
-    return static_cast<int>(p - debut);
-}
-}  // namespace
-
-int reel(char* p, long double v) {
-    // Zero is by far the most common entry of k: give it a path of its own. The sign
-    // matters: a stored -0 prints "-0".
-    if (v == 0) {
-        if (std::signbit(v)) {
-            std::memcpy(p, "-0", 2);
-            return 2;
-        }
-        *p = '0';
-        return 1;
-    }
-    if (const int n = six_chiffres(p, v)) return n;
-    // The stream inserter of libstdc++ formats a long double with "%.*Lg" in the "C"
-    // locale, precision 6; doing the same gives the same bytes, inf and nan included.
-    char t[reel_max + 8];
-    const int n = std::snprintf(t, sizeof t, "%.6Lg", v);
-    std::memcpy(p, t, static_cast<std::size_t>(n));
-    return n;
-}
-
-std::string reel(long double v) {
-    char t[reel_max];
-    return std::string(t, static_cast<std::size_t>(reel(t, v)));
-}
-
-int entier(char* p, uint64_t v) {
-    char t[20];
-    int n = 0;
-    do {
-        t[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    for (int i = 0; i < n; ++i) p[i] = t[n - 1 - i];
-    return n;
-}
-
-void arreter(const std::string& message) {
-    std::cout.flush();
-    std::cerr << message << '\n';
-    std::cerr.flush();
-    std::exit(1);
-}
-
-void verifier_console() {
-    std::cout.flush();
-    if (!std::cout) arreter("Erreur : impossible d'\xE9" "crire le rapport sur la sortie standard");
-}
 
 // One file is open at a time (the triangle list is closed before the matrix is
 // written), so the buffer is shared. Writes of about 1 MiB cost the system least per byte
@@ -195,6 +72,7 @@ struct Attente {
     char garde[PATH_MAX];
     bool complete;  // closed by fermer, waiting for publier
     bool publie;    // renamed into place by publier
+    bool echange;   // put in place by an exchange: the previous file has the name provisoire
 };
 Attente attentes[nb_sorties];
 volatile sig_atomic_t nb_attentes;
@@ -373,7 +251,7 @@ Attente& attente_de(const char* nom) {
     Attente& a = attentes[nb_attentes];
     a.nom = nom;
     a.cible[0] = a.provisoire[0] = a.garde[0] = '\0';
-    a.complete = a.publie = false;
+    a.complete = a.publie = a.echange = false;
     nb_attentes = nb_attentes + 1;
     return a;
 }
@@ -513,18 +391,27 @@ void fermer(Sortie& s) {
 void publier() {
     Bloquer b;
     const int n = nb_attentes;
-    // The previous files keep a second name until every rename is done.
-    for (int i = 0; i < n; ++i) {
-        Attente& a = attentes[i];
-        if (a.provisoire[0] == '\0' || !a.complete) continue;
-        std::strcat(std::strcpy(a.garde, a.provisoire), "a");
-        if (link(a.cible, a.garde) != 0) a.garde[0] = '\0';
-    }
+    // Each file takes its output's place. Over an existing file the two are exchanged, so
+    // that the previous file keeps the temporary name until every output is in place (and
+    // the file system does not start writing the new file out, as a rename over an
+    // existing one makes ext4 do). Where there is no previous file, or the file system
+    // cannot exchange, a rename; the previous file then keeps a second name meanwhile.
     int i = 0;
     int err = 0;
     for (; i < n; ++i) {
         Attente& a = attentes[i];
         if (a.provisoire[0] == '\0' || !a.complete) continue;
+        if (renameat2(AT_FDCWD, a.provisoire, AT_FDCWD, a.cible, RENAME_EXCHANGE) == 0) {
+            a.echange = true;
+            a.publie = true;
+            continue;
+        }
+        if (errno != ENOENT && errno != EINVAL && errno != ENOSYS) {
+            err = errno;
+            break;
+        }
+        std::strcat(std::strcpy(a.garde, a.provisoire), "a");
+        if (link(a.cible, a.garde) != 0) a.garde[0] = '\0';
         if (rename(a.provisoire, a.cible) != 0) {
             err = errno;
             break;
@@ -532,18 +419,27 @@ void publier() {
         a.provisoire[0] = '\0';
         a.publie = true;
     }
-    // A rename refused: the files already renamed give way to the previous ones again.
+    // A rename refused: the files already in place give way to the previous ones again.
     for (int j = 0; j < i && err != 0; ++j) {
         Attente& a = attentes[j];
         if (!a.publie) continue;
-        if (a.garde[0] != '\0') {
+        if (a.echange) {
+            if (renameat2(AT_FDCWD, a.provisoire, AT_FDCWD, a.cible, RENAME_EXCHANGE) != 0)
+                a.provisoire[0] = '\0';  // the previous file stays under that name, not removed
+        } else if (a.garde[0] != '\0') {
             if (rename(a.garde, a.cible) == 0) a.garde[0] = '\0';
         } else {
             unlink(a.cible);
         }
     }
-    for (int j = 0; j < n; ++j)
-        if (attentes[j].garde[0] != '\0') unlink(attentes[j].garde);
+    for (int j = 0; j < n; ++j) {
+        Attente& a = attentes[j];
+        if (a.garde[0] != '\0') unlink(a.garde);
+        if (err == 0 && a.echange) {
+            unlink(a.provisoire);  // the previous file
+            a.provisoire[0] = '\0';
+        }
+    }
     if (err != 0) {
         effacer_provisoires();
         arreter(std::string("Erreur : impossible de remplacer ") + attentes[i].nom + " : " +

@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "model.h"
-#include "sortie.h"
 #include "stiffness.h"
 
 namespace {
@@ -127,9 +126,8 @@ int formater(char* p, long double v) {
 }  // namespace
 
 void ecrire_kg() {
-    const uint64_t n = static_cast<uint64_t>(nbnds);
-    const uint64_t lignes = 2 * n + nds_bord;
-    const uint64_t colonnes = 2 * (n + nds_bord);
+    const uint64_t lignes = ordre_k();
+    const uint64_t colonnes = colonnes_kg();
 
     Sortie s;
     ouvrir(s, "kg.vorn");

@@ -11,9 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "exact.h"
 #include "model.h"
-#include "sortie.h"
 #include "stiffness.h"
 
 namespace {
@@ -36,7 +34,7 @@ std::string ascii(const char* nom) {
 
 // The header for `termes` entries, the tables holding the mesh and `b` springs.
 std::string entete(const char* maillage, uint64_t b, uint64_t termes) {
-    const std::string o = std::to_string(2 * static_cast<uint64_t>(nbnds) + b);
+    const std::string o = std::to_string(ddl_noeuds() + b);
     const std::string r = std::to_string(b);
     return "%%MatrixMarket matrix coordinate real symmetric\n% kgvorn : " + ascii(maillage) +
            ", " + std::to_string(nbnds) + " noeuds, " + std::to_string(nbelts) + " triangles, " +
@@ -59,9 +57,9 @@ uint64_t taille_mtx_max(const char* maillage) {
     // -4951 is as long; inf and nan are shorter).
     constexpr uint64_t texte_max = 29;
     if (etat_motif == motif_perime) tracer_motif();
-    const uint64_t ordre_k = nb_lignes_k;
+    const uint64_t lignes = nb_lignes_k;
     uint64_t termes = 0, octets = 0;
-    for (uint64_t j = 1; j <= ordre_k; ++j) {
+    for (uint64_t j = 1; j <= lignes; ++j) {
         const LigneK l = ligne_de_k(j);
         std::size_t a = 0;
         while (a < l.n && l.c[a] < j) ++a;
@@ -70,7 +68,7 @@ uint64_t taille_mtx_max(const char* maillage) {
         octets += (l.n - a) * (chiffres(j) + texte_max + 3);
         for (; a < l.n; ++a) octets += chiffres(l.c[a]);
     }
-    return entete(maillage, ordre_k - 2 * static_cast<uint64_t>(nbnds), termes).size() + octets;
+    return entete(maillage, lignes - ddl_noeuds(), termes).size() + octets;
 }
 
 namespace {
@@ -80,7 +78,7 @@ constexpr std::size_t ligne_max = 10 + 10 + reel_exact_max + 3;
 
 // The lines of columns j0 ... j1 - 1 of the lower triangle into t, which has room for
 // ligne_max bytes for every stored entry of those rows; returns the bytes written.
-std::size_t formater(char* t, uint64_t j0, uint64_t j1, uint64_t ordre_k) {
+std::size_t formater(char* t, uint64_t j0, uint64_t j1, uint64_t ordre_kg) {
     char* p = t;
     for (uint64_t j = j0; j < j1; ++j) {
         char jt[24];
@@ -89,7 +87,7 @@ std::size_t formater(char* t, uint64_t j0, uint64_t j1, uint64_t ordre_k) {
         jt[nj] = ' ';
         const LigneK l = ligne_de_k(j);
         for (std::size_t a = 0; a < l.n; ++a) {
-            if (l.c[a] < j || l.c[a] > ordre_k || plus_zero(l.v[a])) continue;
+            if (l.c[a] < j || l.c[a] > ordre_kg || plus_zero(l.v[a])) continue;
             p += entier_court(p, l.c[a]);
             std::memcpy(p, jt, nj + 1);  // " j "
             p += nj + 1;
@@ -119,23 +117,22 @@ void en_parallele(unsigned n, F f) {
 }  // namespace
 
 void ecrire_mtx(const char* maillage, uint64_t par_piece) {
-    const uint64_t n = static_cast<uint64_t>(nbnds);
-    const uint64_t ordre_k = 2 * n + nds_bord;
+    const uint64_t ordre_kg = ordre_k();
 
     // The 21-digit text of the values is most of the work: the columns are cut into pieces
     // of about `par_piece` stored entries, formatted a few at a time on as many threads, and
     // written in order; the memory this takes does not grow with the mesh.
     const unsigned cpus = std::thread::hardware_concurrency();
     unsigned fils = cpus == 0 ? 1 : cpus < 8 ? cpus : 8;
-    std::vector<uint64_t> coupes{1};  // first column of each piece; ordre_k + 1 closes them
-    for (uint64_t j = 1, dans = 0; j <= ordre_k; ++j) {
+    std::vector<uint64_t> coupes{1};  // first column of each piece; ordre_kg + 1 closes them
+    for (uint64_t j = 1, dans = 0; j <= ordre_kg; ++j) {
         dans += ligne_de_k(j).n;
-        if (dans >= par_piece && j < ordre_k) {
+        if (dans >= par_piece && j < ordre_kg) {
             coupes.push_back(j + 1);
             dans = 0;
         }
     }
-    coupes.push_back(ordre_k + 1);
+    coupes.push_back(ordre_kg + 1);
     const std::size_t pieces = coupes.size() - 1;
     if (fils > pieces) fils = static_cast<unsigned>(pieces);
 
@@ -146,7 +143,7 @@ void ecrire_mtx(const char* maillage, uint64_t par_piece) {
             for (uint64_t j = coupes[q]; j < coupes[q + 1]; ++j) {
                 const LigneK l = ligne_de_k(j);
                 for (std::size_t a = 0; a < l.n; ++a)
-                    termes[f] += l.c[a] >= j && l.c[a] <= ordre_k && !plus_zero(l.v[a]);
+                    termes[f] += l.c[a] >= j && l.c[a] <= ordre_kg && !plus_zero(l.v[a]);
             }
     });
     uint64_t total = 0;
@@ -169,17 +166,10 @@ void ecrire_mtx(const char* maillage, uint64_t par_piece) {
                 textes[f].reset(new char[besoin]);
                 places[f] = besoin;
             }
-            longueurs[f] = formater(textes[f].get(), j0, j1, ordre_k);
+            longueurs[f] = formater(textes[f].get(), j0, j1, ordre_kg);
         });
         for (unsigned f = 0; f < tour; ++f) ecrire(s, textes[f].get(), longueurs[f]);
     }
     fermer(s);
 }
 
-void calc_kg_mtx(const char* maillage) {
-    assembler();
-    lier_bord();
-    verifier_diagonale();
-    avertir_non_finis();
-    ecrire_mtx(maillage);
-}

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "model.h"
-#include "sortie.h"
 #include "stiffness.h"
 
 namespace {
@@ -81,8 +80,8 @@ std::string quantite(uint64_t o) {
 TailleKg taille_kg() {
     const uint64_t n = static_cast<uint64_t>(nbnds);
     uint64_t b = 0;
-    for (uint64_t i = 1; i <= n; ++i) b += y[i] == 0;  // the springs lier_bord will tie
-    const uint64_t lignes = 2 * n + b, colonnes = 2 * (n + b);
+    for (uint64_t i = 1; i <= n; ++i) b += a_ressort(i);  // the springs lier_bord will tie
+    const uint64_t lignes = ddl_noeuds() + b, colonnes = 2 * (n + b);
     // "k[i][j]= 0\n" is 9 bytes and the digits of i and j; an empty line ends each column.
     const uint64_t zeros = colonnes * (9 * lignes + chiffres(lignes)) + lignes * chiffres(colonnes) +
                            colonnes;
@@ -120,4 +119,11 @@ void verifier_place_kg() {
 
 void verifier_place_mtx(const char* maillage) {
     verifier_place("kg.mtx", taille_mtx_max(maillage), "");
+}
+
+void verifier_place_matrice(const Calcul& c) {
+    if (c.mtx)
+        verifier_place_mtx(c.maillage);
+    else
+        verifier_place_kg();
 }

@@ -5,26 +5,32 @@
 #include <cstddef>
 #include <cstdint>
 
-// The stiffness phase: the steps below, in order.
-void calc_kg();
-// The same phase ending with ecrire_mtx in place of ecrire_kg: kg.mtx, and no kg.vorn.
-void calc_kg_mtx(const char* maillage);
+#include "model.h"
 
-// Lays out the motif of k (model.h) for the mesh in the tables, every value +0: the first
-// step of assembler (which does not do it again for the same mesh), and what the size of
-// kg.mtx is bounded from.
+// The stiffness phase, reporting into c.rapport and c.avis: k built, its diagonal checked
+// and its terms that are not finite warned about, then kg.vorn written, or kg.mtx in its
+// place when c.mtx.
+void calc_kg(Calcul& c);
+// k built from a mesh that was read and examined (mesh.h): assembler, then lier_bord. The
+// first part of calc_kg, and all of it that kgvorn-dessin, the bench and the tests take.
+void construire_k(Calcul& c);
+
+// Lays out the motif of k (model.h) for the mesh in the tables, every value +0, the springs
+// where the examination marked their nodes: the first step of assembler (which does not do
+// it again for the same mesh), and what the size of kg.mtx is bounded from.
 void tracer_motif();
 // Prints the moduli, clears k and adds the 6 x 6 stiffness of every triangle, reporting
 // repeated nodes, zero areas and non-positive diagonals without stopping.
-void assembler();
-// Gives every node with y exactly 0 a spring on a degree of freedom of its own; sets nds_bord.
-void lier_bord();
+void assembler(Calcul& c);
+// Gives every node that the examination marked nd_bord (model.h) a spring on a degree of
+// freedom of its own; sets nds_bord.
+void lier_bord(Calcul& c);
 // Reports every node degree of freedom whose diagonal entry is zero or negative.
-void verifier_diagonale();
-// The warning on standard error when k holds entries that are not finite (inf or nan): how
-// many, the first one kg.vorn lists, the first triangle that gave one and why (a zero area,
-// or coordinates so large that their products overflow). Nothing when k is finite.
-void avertir_non_finis();
+void verifier_diagonale(Calcul& c);
+// The warning into c.avis when k holds entries that are not finite (inf or nan): how many,
+// the first one kg.vorn lists, the first triangle that gave one and why (a zero area, or
+// coordinates so large that their products overflow). Nothing when k is finite.
+void avertir_non_finis(const Calcul& c);
 // Writes k to "kg.vorn", column by column.
 void ecrire_kg();
 // Writes k to "kg.mtx" (Matrix Market, coordinate, real symmetric): its lower triangle, 1-based,
@@ -35,8 +41,9 @@ void ecrire_kg();
 void ecrire_mtx(const char* maillage, uint64_t par_piece = uint64_t{1} << 16);
 
 // What kg.vorn would take, known from the mesh tables before the matrix is assembled: every
-// line's length follows from nbnds and the springs (the nodes with y = 0), but for the text
-// of the values, between 1 and 14 bytes; at most 36 per triangle and 4 per spring are not +0.
+// line's length follows from nbnds and the springs (the nodes the examination marked on
+// y = 0), but for the text of the values, between 1 and 14 bytes; at most 36 per triangle
+// and 4 per spring are not +0.
 struct TailleKg {
     uint64_t zeros;  // the size if every value were "0": no smaller
     uint64_t max;    // every possibly non-zero value at 14 bytes: no larger
@@ -52,6 +59,8 @@ void verifier_place_kg();
 uint64_t taille_mtx_max(const char* maillage);
 // The same end of the run as verifier_place_kg, for kg.mtx.
 void verifier_place_mtx(const char* maillage);
+// The check of the matrix file the run writes: kg.mtx when c.mtx, kg.vorn otherwise.
+void verifier_place_matrice(const Calcul& c);
 
 // Row r of k (1 ... 2 nbnds + nds_bord) as the assembly left it: the n columns that may be
 // non-zero, in ascending order, and their values; every other entry of the row is +0. k is

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 
 #include "mesh.h"
 #include "model.h"
-#include "sortie.h"
 #include "stiffness.h"
 
 namespace {
@@ -86,8 +86,8 @@ void assembler_dense() {
 
 void ecrire_kg_simple() {
     std::ofstream f("kg.vorn");
-    const uint64_t lignes = 2 * static_cast<uint64_t>(nbnds) + nds_bord;
-    const uint64_t colonnes = 2 * (static_cast<uint64_t>(nbnds) + nds_bord);
+    const uint64_t lignes = ordre_k();
+    const uint64_t colonnes = colonnes_kg();
     for (uint64_t j = 1; j <= colonnes; ++j) {
         for (uint64_t i = 1; i <= lignes; ++i) f << "k[" << i << "][" << j << "]= " << kk(i, j) << "\n";
         f << "\n";
@@ -97,11 +97,12 @@ void ecrire_kg_simple() {
 }  // namespace
 
 int main() {
-    // The console comes from the program's own phases; kg.vorn from the table above.
-    lire_maillage();
-    assembler();
-    lier_bord();
-    verifier_diagonale();
+    preparer_signaux();
+    // The console comes from the program's own steps; kg.vorn from the table above.
+    Calcul c{std::cout, std::cerr};
+    lire_maillage(c);
+    construire_k(c);
+    verifier_diagonale(c);
     assembler_dense();
     ecrire_kg_simple();
     publier();  // maillage.vorn, written by lire_maillage

@@ -1,0 +1,24 @@
+// How a run starts and how one that cannot go on ends.
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "model.h"
+
+void preparer_signaux() {
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void arreter(const std::string& message) {
+    std::cout.flush();
+    std::cerr << message << '\n';
+    std::cerr.flush();
+    std::exit(1);
+}
+
+void verifier_console() {
+    std::cout.flush();
+    if (!std::cout) arreter("Erreur : impossible d'\xE9" "crire le rapport sur la sortie standard");
+}

@@ -203,10 +203,9 @@ int entier_court(char* p, uint32_t v) {
 }
 
 int reel_exact(char* p, long double v) {
-    uint64_t m;
-    uint16_t se;
-    std::memcpy(&m, &v, 8);
-    std::memcpy(&se, reinterpret_cast<const char*>(&v) + 8, 2);
+    const Bits80 b = bits80(v);
+    const uint64_t m = b.m;
+    const uint16_t se = b.se;
     const bool moins = (se & 0x8000) != 0;
     const int ex = se & 0x7FFF;
     char* const debut = p;

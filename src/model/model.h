@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <iosfwd>
 #include <limits>
@@ -120,6 +121,25 @@ struct Calcul {
 };
 
 // Numbers as text (nombre.cpp).
+// The 80 significant bits of an x87 value (the rest of its 16 bytes is padding): the
+// significand, and the sign with the exponent.
+struct Bits80 {
+    uint64_t m;
+    uint16_t se;
+};
+inline Bits80 bits80(const long double& v) {
+    Bits80 b;
+    std::memcpy(&b.m, &v, 8);
+    std::memcpy(&b.se, reinterpret_cast<const char*>(&v) + 8, 2);
+    return b;
+}
+// +0, all 80 bits clear: the one value the matrix files leave unwritten (-0 has its sign
+// bit set, and is written).
+inline bool plus_zero(const long double& v) {
+    const Bits80 b = bits80(v);
+    return (b.m | b.se) == 0;
+}
+
 // Longest text that reel or entier writes ("-1.18973e+4932" is 14 bytes).
 constexpr int reel_max = 32;
 

@@ -17,10 +17,9 @@ namespace {
 int six_chiffres(char* p, long double v) {
     const long double a = v < 0 ? -v : v;
     if (!(a >= 1e5L && a < 1e19L)) return 0;
-    uint64_t m;
-    uint16_t se;
-    std::memcpy(&m, &v, 8);
-    std::memcpy(&se, reinterpret_cast<const char*>(&v) + 8, 2);
+    const Bits80 b = bits80(v);
+    const uint64_t m = b.m;
+    const uint16_t se = b.se;
     const int e = (se & 0x7FFF) - 16383;  // |v| = m 2^(e - 63), e in 16 ... 63
     const int q = e - 63;
     unsigned __int128 dix[14];

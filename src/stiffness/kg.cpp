@@ -83,29 +83,11 @@ void numeroter(char* copie, uint64_t lignes, const char* jt, int nj) {
     }
 }
 
-// The 80 significant bits of an x87 value (the rest of its 16 bytes is padding).
-struct Motif {
-    uint64_t m;  // significand
-    uint16_t e;  // sign and exponent
-};
-Motif motif(const long double& v) {
-    Motif b;
-    std::memcpy(&b.m, &v, 8);
-    std::memcpy(&b.e, reinterpret_cast<const char*>(&v) + 8, 2);
-    return b;
-}
-
-// +0, the one value the ready text holds: all 80 bits clear (-0 has its sign bit set).
-bool zero(const long double& v) {
-    const Motif b = motif(v);
-    return (b.m | b.e) == 0;
-}
-
 // The entries of a regular mesh repeat, and every entry off the diagonal comes twice (k is
 // symmetric): the last text made for each of a couple of thousand bit patterns is kept, so
 // that most values are formatted once.
 struct Connu {
-    Motif b;
+    Bits80 b;
     int n;  // 0: empty
     char texte[reel_max];
 };
@@ -113,9 +95,9 @@ constexpr std::size_t nb_connus = 2048;
 Connu connus[nb_connus];
 
 int formater(char* p, long double v) {
-    const Motif b = motif(v);
-    Connu& c = connus[(b.m ^ (b.m >> 29) ^ (uint64_t{b.e} * 0x9E3779B1u)) % nb_connus];
-    if (c.n == 0 || c.b.m != b.m || c.b.e != b.e) {
+    const Bits80 b = bits80(v);
+    Connu& c = connus[(b.m ^ (b.m >> 29) ^ (uint64_t{b.se} * 0x9E3779B1u)) % nb_connus];
+    if (c.n == 0 || c.b.m != b.m || c.b.se != b.se) {
         c.b = b;
         c.n = reel(c.texte, v);
     }
@@ -151,7 +133,7 @@ void ecrire_kg() {
         const LigneK l = ligne_de_k(j);
         for (std::size_t q = 0; q < l.n; ++q) {
             const long double& v = l.v[q];
-            if (zero(v)) continue;  // the ready text says 0 already
+            if (plus_zero(v)) continue;  // the ready text says 0 already
             const uint32_t i = l.c[q];
             joindre(s, copie + fait, ligne[i] - fait);
             char* p = place(s);

@@ -16,15 +16,6 @@
 
 namespace {
 
-// +0: all 80 bits clear (-0 has its sign bit set, and is written).
-bool plus_zero(const long double& v) {
-    uint64_t m;
-    uint16_t e;
-    std::memcpy(&m, &v, 8);
-    std::memcpy(&e, reinterpret_cast<const char*>(&v) + 8, 2);
-    return (m | e) == 0;
-}
-
 // The file name as given, in printable ASCII: any other byte shows as '?'.
 std::string ascii(const char* nom) {
     std::string t;

@@ -4,8 +4,10 @@
 // digits that read back as its 80 bits. The last nds_bord columns of kg.vorn, all zero, lie
 // beyond that order and are left out, as the comment line of the header says.
 #include <cstdint>
+#include <condition_variable>
 #include <cstring>
-#include <memory>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -67,10 +69,28 @@ namespace {
 // Longest line: a row and a column of 10 digits, a value of reel_exact_max bytes, 3 more.
 constexpr std::size_t ligne_max = 10 + 10 + reel_exact_max + 3;
 
+// Whether entry a of row j is written: in the lower triangle (column j of it is row j of k
+// from its diagonal on, k being symmetric), within k, and not +0.
+inline bool ecrit(const LigneK& l, std::size_t a, uint64_t j, uint64_t ordre_kg) {
+    return l.c[a] >= j && l.c[a] <= ordre_kg && !plus_zero(l.v[a]);
+}
+
+// The entries that columns j0 ... j1 - 1 of the lower triangle write.
+uint64_t compter(uint64_t j0, uint64_t j1, uint64_t ordre_kg) {
+    uint64_t n = 0;
+    for (uint64_t j = j0; j < j1; ++j) {
+        const LigneK l = ligne_de_k(j);
+        for (std::size_t a = 0; a < l.n; ++a) n += ecrit(l, a, j, ordre_kg);
+    }
+    return n;
+}
+
 // The lines of columns j0 ... j1 - 1 of the lower triangle into t, which has room for
-// ligne_max bytes for every stored entry of those rows; returns the bytes written.
-std::size_t formater(char* t, uint64_t j0, uint64_t j1, uint64_t ordre_kg) {
+// ligne_max bytes for every stored entry of those rows; returns the bytes written, and the
+// lines in `termes`.
+std::size_t formater(char* t, uint64_t j0, uint64_t j1, uint64_t ordre_kg, uint64_t& termes) {
     char* p = t;
+    uint64_t n = 0;
     for (uint64_t j = j0; j < j1; ++j) {
         char jt[24];
         jt[0] = ' ';
@@ -78,43 +98,102 @@ std::size_t formater(char* t, uint64_t j0, uint64_t j1, uint64_t ordre_kg) {
         jt[nj] = ' ';
         const LigneK l = ligne_de_k(j);
         for (std::size_t a = 0; a < l.n; ++a) {
-            if (l.c[a] < j || l.c[a] > ordre_kg || plus_zero(l.v[a])) continue;
+            if (!ecrit(l, a, j, ordre_kg)) continue;
             p += entier_court(p, l.c[a]);
             std::memcpy(p, jt, nj + 1);  // " j "
             p += nj + 1;
             p += reel_exact(p, l.v[a]);
             *p++ = '\n';
+            ++n;
         }
     }
+    termes = n;
     return static_cast<std::size_t>(p - t);
 }
 
-// Runs f(0) ... f(n - 1), f(0) here and the others each on a thread of its own (here too
-// when the system has no thread to give).
-template <class F>
-void en_parallele(unsigned n, F f) {
-    std::vector<std::thread> fils;
-    for (unsigned i = 1; i < n; ++i) {
-        try {
-            fils.emplace_back(f, i);
-        } catch (const std::system_error&) {
-            f(i);
-        }
+// The text of the pieces goes through a ring of buffers: piece q into buffer q % nb_tampons,
+// once piece q - nb_tampons has been written. They are kept from one file to the next (and
+// never freed), so that their pages are faulted once; each grows to the largest piece it held.
+constexpr std::size_t nb_tampons = 32;
+struct Tampon {
+    char* t;
+    std::size_t place;
+};
+Tampon tampons[nb_tampons];
+
+// The work on one file, shared between the thread that writes it and those that format it.
+// Jobs are taken in order: first the counts of the pieces nb_tampons ... pieces - 1 (the
+// header needs the number of lines before any piece is written; the pieces before those are
+// counted as they are formatted), then the text of every piece, piece q as soon as its
+// buffer is free.
+struct Atelier {
+    const uint64_t* coupes = nullptr;  // first column of each piece, then ordre_kg + 1
+    std::size_t pieces = 0;
+    uint64_t ordre_kg = 0;
+    std::size_t comptages = 0;  // count jobs
+    std::size_t travaux = 0;    // comptages + pieces
+
+    std::mutex m;                       // guards what follows
+    std::condition_variable fait;       // a piece formatted, or counted
+    std::condition_variable libere;     // a buffer free again
+    std::size_t prochain = 0;           // next job
+    std::size_t liberes = 0;            // pieces 0 ... liberes - 1 are written: their buffers free
+    std::size_t comptes = 0;            // pieces counted
+    uint64_t total = 0;                 // the lines of those
+    std::size_t formee[nb_tampons] = {};     // piece q + 1 when buffer b holds its whole text
+    std::size_t longueur[nb_tampons] = {};   // its bytes
+};
+
+// Takes the next job (there is one) and does it; `l` holds a.m, and holds it again after.
+void faire(Atelier& a, std::unique_lock<std::mutex>& l) {
+    const std::size_t t = a.prochain++;
+    if (t < a.comptages) {
+        const std::size_t q = nb_tampons + t;
+        l.unlock();
+        const uint64_t n = compter(a.coupes[q], a.coupes[q + 1], a.ordre_kg);
+        l.lock();
+        a.total += n;
+        ++a.comptes;
+        a.fait.notify_all();
+        return;
     }
-    f(0);
-    for (std::thread& t : fils) t.join();
+    const std::size_t q = t - a.comptages, b = q % nb_tampons;
+    a.libere.wait(l, [&] { return q < a.liberes + nb_tampons; });
+    l.unlock();
+    const uint64_t j0 = a.coupes[q], j1 = a.coupes[q + 1];
+    const std::size_t besoin = static_cast<std::size_t>(k_ligne[j1] - k_ligne[j0]) * ligne_max;
+    Tampon& T = tampons[b];  // this job's alone until the piece is written
+    if (T.place < besoin) {
+        delete[] T.t;
+        T.t = new char[besoin];  // left unfilled: written before read
+        T.place = besoin;
+    }
+    uint64_t n = 0;
+    const std::size_t longueur = formater(T.t, j0, j1, a.ordre_kg, n);
+    l.lock();
+    a.longueur[b] = longueur;
+    a.formee[b] = q + 1;
+    if (q < nb_tampons) {
+        a.total += n;
+        ++a.comptes;
+    }
+    a.fait.notify_all();
+}
+
+void ouvrier(Atelier& a) {
+    std::unique_lock<std::mutex> l(a.m);
+    while (a.prochain < a.travaux) faire(a, l);
 }
 
 }  // namespace
 
-void ecrire_mtx(const char* maillage, uint64_t par_piece) {
+void ecrire_mtx(const char* maillage, uint64_t par_piece, int nb_fils) {
     const uint64_t ordre_kg = ordre_k();
 
     // The 21-digit text of the values is most of the work: the columns are cut into pieces
-    // of about `par_piece` stored entries, formatted a few at a time on as many threads, and
-    // written in order; the memory this takes does not grow with the mesh.
-    const unsigned cpus = std::thread::hardware_concurrency();
-    unsigned fils = cpus == 0 ? 1 : cpus < 8 ? cpus : 8;
+    // of about `par_piece` stored entries, formatted by a few threads while this one writes
+    // the pieces before, in order, straight from their buffers; the memory this takes does
+    // not grow with the mesh.
     std::vector<uint64_t> coupes{1};  // first column of each piece; ordre_kg + 1 closes them
     for (uint64_t j = 1, dans = 0; j <= ordre_kg; ++j) {
         dans += ligne_de_k(j).n;
@@ -125,42 +204,90 @@ void ecrire_mtx(const char* maillage, uint64_t par_piece) {
     }
     coupes.push_back(ordre_kg + 1);
     const std::size_t pieces = coupes.size() - 1;
-    if (fils > pieces) fils = static_cast<unsigned>(pieces);
-
-    // Column j of the lower triangle is row j of k from its diagonal on (k is symmetric).
-    std::vector<uint64_t> termes(fils, 0);
-    en_parallele(fils, [&](unsigned f) {
-        for (std::size_t q = f; q < pieces; q += fils)
-            for (uint64_t j = coupes[q]; j < coupes[q + 1]; ++j) {
-                const LigneK l = ligne_de_k(j);
-                for (std::size_t a = 0; a < l.n; ++a)
-                    termes[f] += l.c[a] >= j && l.c[a] <= ordre_kg && !plus_zero(l.v[a]);
-            }
-    });
-    uint64_t total = 0;
-    for (uint64_t t : termes) total += t;
+    const std::size_t comptages = pieces > nb_tampons ? pieces - nb_tampons : 0;
+    Atelier a;
+    a.coupes = coupes.data();
+    a.pieces = pieces;
+    a.ordre_kg = ordre_kg;
+    a.comptages = comptages;
+    a.travaux = comptages + pieces;
 
     Sortie s;
     ouvrir(s, "kg.mtx");
+
+    // As many threads as the system has processors besides this one, 8 at most; none for a
+    // single piece, or when the system gives none.
+    if (nb_fils < 0) {
+        const unsigned cpus = std::thread::hardware_concurrency();
+        nb_fils = cpus <= 1 ? 0 : cpus > 9 ? 8 : static_cast<int>(cpus) - 1;
+    }
+    if (static_cast<std::size_t>(nb_fils) > pieces - 1) nb_fils = static_cast<int>(pieces - 1);
+    // Once started, a thread only formats into the buffers and reads k: a write that fails
+    // ends the process (arreter) from this thread with the others still at work, which
+    // touch nothing that the end of the process takes away.
+    std::vector<std::thread> fils;
+    for (int i = 0; i < nb_fils; ++i) {
+        try {
+            fils.emplace_back(ouvrier, std::ref(a));
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    const bool seul = fils.empty();
+
+    // The pieces joined to the file and not written yet hold their buffers: this thread
+    // writes them before it waits for a piece (or, alone, before it formats into one of
+    // their buffers), and when they hold half the buffers.
+    uint64_t tenu[nb_tampons];  // s.vidages when the piece of buffer b was joined
+    std::size_t joints = 0;
+    auto liberer = [&] {  // a.m held
+        const std::size_t avant = a.liberes;
+        while (a.liberes < joints && tenu[a.liberes % nb_tampons] < s.vidages) ++a.liberes;
+        if (a.liberes != avant) a.libere.notify_all();
+    };
+    auto vider_tenus = [&](std::unique_lock<std::mutex>& l) {
+        if (joints == a.liberes) return;
+        l.unlock();
+        vider(s);
+        l.lock();
+        liberer();
+    };
+    // Waits, or works when alone, until `pret`; l holds a.m.
+    auto attendre = [&](std::unique_lock<std::mutex>& l, auto pret) {
+        while (!pret()) {
+            if (!seul) {
+                vider_tenus(l);
+                a.fait.wait(l, pret);
+                return;
+            }
+            // Alone: the next job is this thread's; its buffer, if it is a piece's, is
+            // freed first.
+            if (a.prochain >= a.comptages && a.prochain - a.comptages >= a.liberes + nb_tampons)
+                vider_tenus(l);
+            faire(a, l);
+        }
+    };
+
+    std::unique_lock<std::mutex> l(a.m);
+    attendre(l, [&] { return a.comptes == pieces; });
+    const uint64_t total = a.total;
+    l.unlock();
     const std::string tete = entete(maillage, nds_bord, total);
     ecrire(s, tete.data(), tete.size());
-    std::vector<std::unique_ptr<char[]>> textes(fils);  // left unfilled: written before read
-    std::vector<std::size_t> places(fils, 0), longueurs(fils);
-    for (std::size_t q0 = 0; q0 < pieces; q0 += fils) {
-        const unsigned tour = static_cast<unsigned>(pieces - q0 < fils ? pieces - q0 : fils);
-        en_parallele(tour, [&](unsigned f) {
-            const uint64_t j0 = coupes[q0 + f], j1 = coupes[q0 + f + 1];
-            uint64_t stockes = 0;
-            for (uint64_t j = j0; j < j1; ++j) stockes += ligne_de_k(j).n;
-            const std::size_t besoin = static_cast<std::size_t>(stockes) * ligne_max;
-            if (places[f] < besoin) {
-                textes[f].reset(new char[besoin]);
-                places[f] = besoin;
-            }
-            longueurs[f] = formater(textes[f].get(), j0, j1, ordre_kg);
-        });
-        for (unsigned f = 0; f < tour; ++f) ecrire(s, textes[f].get(), longueurs[f]);
+    for (std::size_t q = 0; q < pieces; ++q) {
+        const std::size_t b = q % nb_tampons;
+        l.lock();
+        attendre(l, [&] { return a.formee[b] == q + 1; });
+        const std::size_t n = a.longueur[b];
+        l.unlock();
+        joindre(s, tampons[b].t, n);
+        tenu[b] = s.vidages;  // the bytes are written once s.vidages has moved past it
+        ++joints;
+        if (joints - a.liberes >= nb_tampons / 2) vider(s);
+        l.lock();
+        liberer();
+        l.unlock();
     }
+    for (std::thread& t : fils) t.join();  // every job taken is done: each piece is written
     fermer(s);
 }
-

@@ -86,11 +86,9 @@ uint64_t compter(uint64_t j0, uint64_t j1, uint64_t ordre_kg) {
 }
 
 // The lines of columns j0 ... j1 - 1 of the lower triangle into t, which has room for
-// ligne_max bytes for every stored entry of those rows; returns the bytes written, and the
-// lines in `termes`.
-std::size_t formater(char* t, uint64_t j0, uint64_t j1, uint64_t ordre_kg, uint64_t& termes) {
+// ligne_max bytes for every stored entry of those rows; returns the bytes written.
+std::size_t formater(char* t, uint64_t j0, uint64_t j1, uint64_t ordre_kg) {
     char* p = t;
-    uint64_t n = 0;
     for (uint64_t j = j0; j < j1; ++j) {
         char jt[24];
         jt[0] = ' ';
@@ -104,34 +102,28 @@ std::size_t formater(char* t, uint64_t j0, uint64_t j1, uint64_t ordre_kg, uint6
             p += nj + 1;
             p += reel_exact(p, l.v[a]);
             *p++ = '\n';
-            ++n;
         }
     }
-    termes = n;
     return static_cast<std::size_t>(p - t);
 }
 
-// The text of the pieces goes through a ring of buffers: piece q into buffer q % nb_tampons,
-// once piece q - nb_tampons has been written. They are kept from one file to the next (and
-// never freed), so that their pages are faulted once; each grows to the largest piece it held.
+// The text of the pieces goes through a ring of buffers, one block of nb_tampons x `par_tampon`
+// bytes: piece q into buffer q % nb_tampons, once piece q - nb_tampons has been written. A
+// fresh page costs the system more than the text written on it, so the ring is small, and
+// kept from one file to the next (never freed; it grows to the largest piece asked for).
 constexpr std::size_t nb_tampons = 32;
-struct Tampon {
-    char* t;
-    std::size_t place;
-};
-Tampon tampons[nb_tampons];
+char* anneau;
+std::size_t par_tampon;  // bytes of each buffer
 
 // The work on one file, shared between the thread that writes it and those that format it.
-// Jobs are taken in order: first the counts of the pieces nb_tampons ... pieces - 1 (the
-// header needs the number of lines before any piece is written; the pieces before those are
-// counted as they are formatted), then the text of every piece, piece q as soon as its
-// buffer is free.
+// Jobs are taken in order: first the count of every piece's lines (the header needs their
+// sum before any piece is written; counting costs a tenth of formatting), then the text of
+// every piece, piece q as soon as its buffer is free.
 struct Atelier {
     const uint64_t* coupes = nullptr;  // first column of each piece, then ordre_kg + 1
     std::size_t pieces = 0;
     uint64_t ordre_kg = 0;
-    std::size_t comptages = 0;  // count jobs
-    std::size_t travaux = 0;    // comptages + pieces
+    std::size_t travaux = 0;    // 2 pieces: the counts, then the texts
 
     std::mutex m;                       // guards what follows
     std::condition_variable fait;       // a piece formatted, or counted
@@ -147,8 +139,8 @@ struct Atelier {
 // Takes the next job (there is one) and does it; `l` holds a.m, and holds it again after.
 void faire(Atelier& a, std::unique_lock<std::mutex>& l) {
     const std::size_t t = a.prochain++;
-    if (t < a.comptages) {
-        const std::size_t q = nb_tampons + t;
+    if (t < a.pieces) {
+        const std::size_t q = t;
         l.unlock();
         const uint64_t n = compter(a.coupes[q], a.coupes[q + 1], a.ordre_kg);
         l.lock();
@@ -157,26 +149,14 @@ void faire(Atelier& a, std::unique_lock<std::mutex>& l) {
         a.fait.notify_all();
         return;
     }
-    const std::size_t q = t - a.comptages, b = q % nb_tampons;
+    const std::size_t q = t - a.pieces, b = q % nb_tampons;
     a.libere.wait(l, [&] { return q < a.liberes + nb_tampons; });
     l.unlock();
-    const uint64_t j0 = a.coupes[q], j1 = a.coupes[q + 1];
-    const std::size_t besoin = static_cast<std::size_t>(k_ligne[j1] - k_ligne[j0]) * ligne_max;
-    Tampon& T = tampons[b];  // this job's alone until the piece is written
-    if (T.place < besoin) {
-        delete[] T.t;
-        T.t = new char[besoin];  // left unfilled: written before read
-        T.place = besoin;
-    }
-    uint64_t n = 0;
-    const std::size_t longueur = formater(T.t, j0, j1, a.ordre_kg, n);
+    // The buffer is this job's alone until the piece is written.
+    const std::size_t longueur = formater(anneau + b * par_tampon, a.coupes[q], a.coupes[q + 1], a.ordre_kg);
     l.lock();
     a.longueur[b] = longueur;
     a.formee[b] = q + 1;
-    if (q < nb_tampons) {
-        a.total += n;
-        ++a.comptes;
-    }
     a.fait.notify_all();
 }
 
@@ -195,25 +175,29 @@ void ecrire_mtx(const char* maillage, uint64_t par_piece, int nb_fils) {
     // the pieces before, in order, straight from their buffers; the memory this takes does
     // not grow with the mesh.
     std::vector<uint64_t> coupes{1};  // first column of each piece; ordre_kg + 1 closes them
+    uint64_t plus_grande = 0;         // stored entries of the largest piece
     for (uint64_t j = 1, dans = 0; j <= ordre_kg; ++j) {
         dans += ligne_de_k(j).n;
+        if (dans > plus_grande) plus_grande = dans;
         if (dans >= par_piece && j < ordre_kg) {
             coupes.push_back(j + 1);
             dans = 0;
         }
     }
     coupes.push_back(ordre_kg + 1);
+    // Room for the largest piece, in whole cache lines (two buffers never share one).
+    const std::size_t besoin = (static_cast<std::size_t>(plus_grande) * ligne_max + 63) / 64 * 64;
+    if (besoin > par_tampon) {
+        delete[] anneau;
+        anneau = new char[nb_tampons * besoin];  // left unfilled: written before read
+        par_tampon = besoin;
+    }
     const std::size_t pieces = coupes.size() - 1;
-    const std::size_t comptages = pieces > nb_tampons ? pieces - nb_tampons : 0;
     Atelier a;
     a.coupes = coupes.data();
     a.pieces = pieces;
     a.ordre_kg = ordre_kg;
-    a.comptages = comptages;
-    a.travaux = comptages + pieces;
-
-    Sortie s;
-    ouvrir(s, "kg.mtx");
+    a.travaux = 2 * pieces;
 
     // As many threads as the system has processors besides this one, 8 at most; none for a
     // single piece, or when the system gives none.
@@ -234,6 +218,8 @@ void ecrire_mtx(const char* maillage, uint64_t par_piece, int nb_fils) {
         }
     }
     const bool seul = fils.empty();
+    Sortie s;
+    ouvrir(s, "kg.mtx");
 
     // The pieces joined to the file and not written yet hold their buffers: this thread
     // writes them before it waits for a piece (or, alone, before it formats into one of
@@ -262,13 +248,15 @@ void ecrire_mtx(const char* maillage, uint64_t par_piece, int nb_fils) {
             }
             // Alone: the next job is this thread's; its buffer, if it is a piece's, is
             // freed first.
-            if (a.prochain >= a.comptages && a.prochain - a.comptages >= a.liberes + nb_tampons)
+            if (a.prochain >= a.pieces && a.prochain - a.pieces >= a.liberes + nb_tampons)
                 vider_tenus(l);
             faire(a, l);
         }
     };
 
+    // The counts first, this thread taking its share.
     std::unique_lock<std::mutex> l(a.m);
+    while (a.prochain < pieces) faire(a, l);
     attendre(l, [&] { return a.comptes == pieces; });
     const uint64_t total = a.total;
     l.unlock();
@@ -280,7 +268,7 @@ void ecrire_mtx(const char* maillage, uint64_t par_piece, int nb_fils) {
         attendre(l, [&] { return a.formee[b] == q + 1; });
         const std::size_t n = a.longueur[b];
         l.unlock();
-        joindre(s, tampons[b].t, n);
+        joindre(s, anneau + b * par_tampon, n);
         tenu[b] = s.vidages;  // the bytes are written once s.vidages has moved past it
         ++joints;
         if (joints - a.liberes >= nb_tampons / 2) vider(s);
@@ -288,6 +276,6 @@ void ecrire_mtx(const char* maillage, uint64_t par_piece, int nb_fils) {
         liberer();
         l.unlock();
     }
-    for (std::thread& t : fils) t.join();  // every job taken is done: each piece is written
     fermer(s);
+    for (std::thread& t : fils) t.join();  // every piece is written: the threads are done
 }

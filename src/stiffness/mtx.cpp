@@ -223,7 +223,7 @@ void ecrire_mtx(const char* maillage, uint64_t par_piece, int nb_fils) {
 
     // The pieces joined to the file and not written yet hold their buffers: this thread
     // writes them before it waits for a piece (or, alone, before it formats into one of
-    // their buffers), and when they hold half the buffers.
+    // their buffers), and when they hold a quarter of the buffers (a few hundred kB).
     uint64_t tenu[nb_tampons];  // s.vidages when the piece of buffer b was joined
     std::size_t joints = 0;
     auto liberer = [&] {  // a.m held
@@ -271,7 +271,7 @@ void ecrire_mtx(const char* maillage, uint64_t par_piece, int nb_fils) {
         joindre(s, anneau + b * par_tampon, n);
         tenu[b] = s.vidages;  // the bytes are written once s.vidages has moved past it
         ++joints;
-        if (joints - a.liberes >= nb_tampons / 2) vider(s);
+        if (joints - a.liberes >= nb_tampons / 4) vider(s);
         l.lock();
         liberer();
         l.unlock();

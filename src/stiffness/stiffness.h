@@ -39,7 +39,7 @@ void ecrire_kg();
 // text is made in pieces of about `par_piece` stored entries of k, several at a time on
 // `nb_fils` threads of their own (-1: as many as the system offers, 8 at most; 0: by the
 // calling thread alone) while the calling thread writes them; the bytes depend on neither.
-void ecrire_mtx(const char* maillage, uint64_t par_piece = uint64_t{1} << 13, int nb_fils = -1);
+void ecrire_mtx(const char* maillage, uint64_t par_piece = uint64_t{1} << 11, int nb_fils = -1);
 
 // What kg.vorn would take, known from the mesh tables before the matrix is assembled: every
 // line's length follows from nbnds and the springs (the nodes the examination marked on

@@ -4,6 +4,7 @@
 // digits that read back as its 80 bits. The last nds_bord columns of kg.vorn, all zero, lie
 // beyond that order and are left out, as the comment line of the header says.
 #include <cstdint>
+#include <algorithm>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -50,16 +51,16 @@ uint64_t taille_mtx_max(const char* maillage) {
     // -4951 is as long; inf and nan are shorter).
     constexpr uint64_t texte_max = 29;
     if (etat_motif == motif_perime) tracer_motif();
-    const uint64_t lignes = nb_lignes_k;
+    const uint64_t lignes = nb_lignes_k, chiffres_i = chiffres(lignes);
     uint64_t termes = 0, octets = 0;
     for (uint64_t j = 1; j <= lignes; ++j) {
+        // The entries of row j from the diagonal on (its columns ascend).
         const LigneK l = ligne_de_k(j);
-        std::size_t a = 0;
-        while (a < l.n && l.c[a] < j) ++a;
-        termes += l.n - a;
-        // "i j v\n": the digits of i, of j, the value and 3 bytes.
-        octets += (l.n - a) * (chiffres(j) + texte_max + 3);
-        for (; a < l.n; ++a) octets += chiffres(l.c[a]);
+        const uint64_t n = static_cast<uint64_t>(l.c + l.n - std::lower_bound(l.c, l.c + l.n, j));
+        termes += n;
+        // "i j v\n": the digits of i (no more than those of the order), of j, the value and
+        // 3 bytes.
+        octets += n * (chiffres_i + chiffres(j) + texte_max + 3);
     }
     return entete(maillage, lignes - ddl_noeuds(), termes).size() + octets;
 }

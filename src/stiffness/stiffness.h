@@ -56,7 +56,8 @@ void verifier_place_kg();
 
 // What kg.mtx would take at most, known from the mesh tables before the matrix is assembled:
 // the lower triangle of the motif (laid out here) with every entry a value of the longest
-// text, 29 bytes. `maillage` is the mesh file's name, as ecrire_mtx is given it.
+// text, 29 bytes, and a row number of as many digits as the order of k. `maillage` is the
+// mesh file's name, as ecrire_mtx is given it.
 uint64_t taille_mtx_max(const char* maillage);
 // The same end of the run as verifier_place_kg, for kg.mtx.
 void verifier_place_mtx(const char* maillage);

@@ -238,7 +238,8 @@ void simuler(const Triangle& t, long double d, uint64_t a, long double* lx, long
     const auto de_a = [&](uint64_t r) { return r == ddl_x(a) || r == ddl_y(a); };
     // The value in a's rows of entry (r, local column q), r one of a's degrees of freedom.
     const auto dans_a = [&](uint64_t r, int q) -> long double& {
-        return (r == ddl_x(a) ? lx : ly)[col[q / 2] + q % 2];
+        long double* const ligne = r == ddl_x(a) ? lx : ly;
+        return ligne[col[q / 2] + q % 2];
     };
     int id[6][6];
     long double v[36];

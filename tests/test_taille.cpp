@@ -74,10 +74,11 @@ TEST(TailleMtx, BoundsTheSizeOfEveryKgMtxWritten) {
     ecrire_mtx("maillage.msh");
     publier();
     const uint64_t taille = fs::file_size("kg.mtx");
-    // In one piece by this thread alone, and cut into pieces of a few columns on threads:
-    // 6 and 23 pieces, fewer than the ring holds; about 260, each buffer used 8 times, by
-    // this thread alone and by 1 to 16 others; every column a piece of its own; and the
-    // system taking at most 4099 bytes a write: the same bytes.
+    // In one piece by this thread alone, and cut into pieces of a few rows on threads
+    // (a row may begin in one piece and end in the next): 6 and 25 pieces, fewer than the
+    // ring holds; 244, each buffer used 7 or 8 times, by this thread alone and by 1 to 16
+    // others; every stored entry a piece of its own; and the system taking at most 4099
+    // bytes a write: the same bytes.
     ecrire_mtx("maillage.msh", uint64_t{1} << 40, 0);
     publier();
     const std::string entier = lire(d / "kg.mtx");

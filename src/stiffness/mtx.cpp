@@ -70,40 +70,48 @@ namespace {
 // Longest line: a row and a column of 10 digits, a value of reel_exact_max bytes, 3 more.
 constexpr std::size_t ligne_max = 10 + 10 + reel_exact_max + 3;
 
-// Whether entry a of row j is written: in the lower triangle (column j of it is row j of k
-// from its diagonal on, k being symmetric), within k, and not +0.
-inline bool ecrit(const LigneK& l, std::size_t a, uint64_t j, uint64_t ordre_kg) {
-    return l.c[a] >= j && l.c[a] <= ordre_kg && !plus_zero(l.v[a]);
+// The pieces are runs of the stored entries of k, row after row (k_ligne, model.h): a row
+// may begin in one piece and end in the next, so that no piece is larger than asked
+// whatever the rows. Column j of the lower triangle is row j of k from its diagonal on (k
+// is symmetric); an entry is written when it lies there, within the order `lignes` of the
+// matrix written, and is not +0.
+
+// The row that holds stored entry e.
+uint64_t ligne_de(uint64_t e, uint64_t lignes) {
+    return static_cast<uint64_t>(std::upper_bound(k_ligne + 1, k_ligne + lignes + 2, e) - k_ligne) - 1;
 }
 
-// The entries that columns j0 ... j1 - 1 of the lower triangle write.
-uint64_t compter(uint64_t j0, uint64_t j1, uint64_t ordre_kg) {
+// The entries e0 ... e1 - 1 that are written.
+uint64_t compter(uint64_t e0, uint64_t e1, uint64_t lignes) {
     uint64_t n = 0;
-    for (uint64_t j = j0; j < j1; ++j) {
-        const LigneK l = ligne_de_k(j);
-        for (std::size_t a = 0; a < l.n; ++a) n += ecrit(l, a, j, ordre_kg);
+    for (uint64_t e = e0, j = ligne_de(e0, lignes); e < e1; ++e) {
+        while (e >= k_ligne[j + 1]) ++j;
+        n += k_col[e] >= j && k_col[e] <= lignes && !plus_zero(k_val[e]);
     }
     return n;
 }
 
-// The lines of columns j0 ... j1 - 1 of the lower triangle into t, which has room for
-// ligne_max bytes for every stored entry of those rows; returns the bytes written.
-std::size_t formater(char* t, uint64_t j0, uint64_t j1, uint64_t ordre_kg) {
+// The lines of the entries e0 ... e1 - 1 that are written, into t, which has room for
+// ligne_max bytes for each; returns the bytes written.
+std::size_t formater(char* t, uint64_t e0, uint64_t e1, uint64_t lignes) {
     char* p = t;
-    for (uint64_t j = j0; j < j1; ++j) {
-        char jt[24];
-        jt[0] = ' ';
-        const std::size_t nj = 1 + static_cast<std::size_t>(entier_court(jt + 1, static_cast<uint32_t>(j)));
-        jt[nj] = ' ';
-        const LigneK l = ligne_de_k(j);
-        for (std::size_t a = 0; a < l.n; ++a) {
-            if (!ecrit(l, a, j, ordre_kg)) continue;
-            p += entier_court(p, l.c[a]);
-            std::memcpy(p, jt, nj + 1);  // " j "
-            p += nj + 1;
-            p += reel_exact(p, l.v[a]);
-            *p++ = '\n';
+    char jt[24];  // " j ", for the row j at hand
+    std::size_t nj = 0;
+    uint64_t j = ligne_de(e0, lignes), fin = 0;  // fin: where row j ends, once jt holds it
+    for (uint64_t e = e0; e < e1; ++e) {
+        if (e >= fin) {
+            while (e >= k_ligne[j + 1]) ++j;
+            fin = k_ligne[j + 1];
+            jt[0] = ' ';
+            nj = 1 + static_cast<std::size_t>(entier_court(jt + 1, static_cast<uint32_t>(j)));
+            jt[nj++] = ' ';
         }
+        if (k_col[e] < j || k_col[e] > lignes || plus_zero(k_val[e])) continue;
+        p += entier_court(p, k_col[e]);
+        std::memcpy(p, jt, nj);
+        p += nj;
+        p += reel_exact(p, k_val[e]);
+        *p++ = '\n';
     }
     return static_cast<std::size_t>(p - t);
 }
@@ -121,10 +129,11 @@ std::size_t par_tampon;  // bytes of each buffer
 // sum before any piece is written; counting costs a tenth of formatting), then the text of
 // every piece, piece q as soon as its buffer is free.
 struct Atelier {
-    const uint64_t* coupes = nullptr;  // first column of each piece, then ordre_kg + 1
+    uint64_t debut = 0, fin = 0;  // the stored entries of the rows written: debut ... fin - 1
+    uint64_t par_piece = 1;       // piece q: from debut + q par_piece, par_piece of them at most
+    uint64_t lignes = 0;          // the rows written
     std::size_t pieces = 0;
-    uint64_t ordre_kg = 0;
-    std::size_t travaux = 0;    // 2 pieces: the counts, then the texts
+    std::size_t travaux = 0;      // 2 pieces: the counts, then the texts
 
     std::mutex m;                       // guards what follows
     std::condition_variable fait;       // a piece formatted, or counted
@@ -137,13 +146,19 @@ struct Atelier {
     std::size_t longueur[nb_tampons] = {};   // its bytes
 };
 
+// The first entry of piece q, and the first past it.
+uint64_t premiere(const Atelier& a, std::size_t q) { return a.debut + q * a.par_piece; }
+uint64_t derniere(const Atelier& a, std::size_t q) {
+    return a.fin - premiere(a, q) > a.par_piece ? premiere(a, q) + a.par_piece : a.fin;
+}
+
 // Takes the next job (there is one) and does it; `l` holds a.m, and holds it again after.
 void faire(Atelier& a, std::unique_lock<std::mutex>& l) {
     const std::size_t t = a.prochain++;
     if (t < a.pieces) {
         const std::size_t q = t;
         l.unlock();
-        const uint64_t n = compter(a.coupes[q], a.coupes[q + 1], a.ordre_kg);
+        const uint64_t n = compter(premiere(a, q), derniere(a, q), a.lignes);
         l.lock();
         a.total += n;
         ++a.comptes;
@@ -154,7 +169,7 @@ void faire(Atelier& a, std::unique_lock<std::mutex>& l) {
     a.libere.wait(l, [&] { return q < a.liberes + nb_tampons; });
     l.unlock();
     // The buffer is this job's alone until the piece is written.
-    const std::size_t longueur = formater(anneau + b * par_tampon, a.coupes[q], a.coupes[q + 1], a.ordre_kg);
+    const std::size_t longueur = formater(anneau + b * par_tampon, premiere(a, q), derniere(a, q), a.lignes);
     l.lock();
     a.longueur[b] = longueur;
     a.formee[b] = q + 1;
@@ -171,34 +186,29 @@ void ouvrier(Atelier& a) {
 void ecrire_mtx(const char* maillage, uint64_t par_piece, int nb_fils) {
     const uint64_t ordre_kg = ordre_k();
 
-    // The 21-digit text of the values is most of the work: the columns are cut into pieces
-    // of about `par_piece` stored entries, formatted by a few threads while this one writes
-    // the pieces before, in order, straight from their buffers; the memory this takes does
-    // not grow with the mesh.
-    std::vector<uint64_t> coupes{1};  // first column of each piece; ordre_kg + 1 closes them
-    uint64_t plus_grande = 0;         // stored entries of the largest piece
-    for (uint64_t j = 1, dans = 0; j <= ordre_kg; ++j) {
-        dans += ligne_de_k(j).n;
-        if (dans > plus_grande) plus_grande = dans;
-        if (dans >= par_piece && j < ordre_kg) {
-            coupes.push_back(j + 1);
-            dans = 0;
-        }
+    // The 21-digit text of the values is most of the work: the stored entries are cut into
+    // pieces of `par_piece`, formatted by a few threads while this one writes the pieces
+    // before, in order, straight from their buffers; the memory this takes does not grow
+    // with the mesh.
+    Atelier a;
+    a.lignes = ordre_kg < nb_lignes_k ? ordre_kg : nb_lignes_k;
+    if (a.lignes > 0) {
+        a.debut = k_ligne[1];
+        a.fin = k_ligne[a.lignes + 1];
     }
-    coupes.push_back(ordre_kg + 1);
-    // Room for the largest piece, in whole cache lines (two buffers never share one).
-    const std::size_t besoin = (static_cast<std::size_t>(plus_grande) * ligne_max + 63) / 64 * 64;
+    a.par_piece = par_piece < 1 ? 1 : par_piece;
+    const uint64_t entrees = a.fin - a.debut;
+    const std::size_t pieces = entrees == 0 ? 1 : static_cast<std::size_t>((entrees - 1) / a.par_piece + 1);
+    a.pieces = pieces;
+    a.travaux = 2 * pieces;
+    // Room for a piece, in whole cache lines (two buffers never share one).
+    const uint64_t plus_grande = entrees < a.par_piece ? entrees : a.par_piece;
+    const std::size_t besoin = (static_cast<std::size_t>(plus_grande) * ligne_max + 64) / 64 * 64;
     if (besoin > par_tampon) {
         delete[] anneau;
         anneau = new char[nb_tampons * besoin];  // left unfilled: written before read
         par_tampon = besoin;
     }
-    const std::size_t pieces = coupes.size() - 1;
-    Atelier a;
-    a.coupes = coupes.data();
-    a.pieces = pieces;
-    a.ordre_kg = ordre_kg;
-    a.travaux = 2 * pieces;
 
     // As many threads as the system has processors besides this one, 8 at most; none for a
     // single piece, or when the system gives none.

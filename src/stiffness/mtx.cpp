@@ -3,9 +3,11 @@
 // rows ascending, 1-based, only the entries that are not +0, each with the 21 significant
 // digits that read back as its 80 bits. The last nds_bord columns of kg.vorn, all zero, lie
 // beyond that order and are left out, as the comment line of the header says.
-#include <cstdint>
+#include <sched.h>
+
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -210,11 +212,15 @@ void ecrire_mtx(const char* maillage, uint64_t par_piece, int nb_fils) {
         par_tampon = besoin;
     }
 
-    // As many threads as the system has processors besides this one, 8 at most; none for a
-    // single piece, or when the system gives none.
+    // As many threads as the processors this process may run on, 8 at most (one more than
+    // the processors besides this one: measured, it keeps them busier), none on a single
+    // processor or for a single piece, or when the system gives none.
     if (nb_fils < 0) {
-        const unsigned cpus = std::thread::hardware_concurrency();
-        nb_fils = cpus <= 1 ? 0 : cpus > 9 ? 8 : static_cast<int>(cpus) - 1;
+        cpu_set_t permis;
+        const int cpus = sched_getaffinity(0, sizeof permis, &permis) == 0
+                             ? CPU_COUNT(&permis)
+                             : static_cast<int>(std::thread::hardware_concurrency());
+        nb_fils = cpus <= 1 ? 0 : cpus > 8 ? 8 : cpus;
     }
     if (static_cast<std::size_t>(nb_fils) > pieces - 1) nb_fils = static_cast<int>(pieces - 1);
     // Once started, a thread only formats into the buffers and reads k: a write that fails
@@ -228,13 +234,12 @@ void ecrire_mtx(const char* maillage, uint64_t par_piece, int nb_fils) {
             break;
         }
     }
-    const bool seul = fils.empty();
     Sortie s;
     ouvrir(s, "kg.mtx");
 
     // The pieces joined to the file and not written yet hold their buffers: this thread
-    // writes them before it waits for a piece (or, alone, before it formats into one of
-    // their buffers), and when they hold a quarter of the buffers (a few hundred kB).
+    // writes them before it sleeps or formats into one of their buffers, and when they hold
+    // a quarter of the buffers (a few hundred kB).
     uint64_t tenu[nb_tampons];  // s.vidages when the piece of buffer b was joined
     std::size_t joints = 0;
     auto liberer = [&] {  // a.m held
@@ -249,25 +254,31 @@ void ecrire_mtx(const char* maillage, uint64_t par_piece, int nb_fils) {
         l.lock();
         liberer();
     };
-    // Waits, or works when alone, until `pret`; l holds a.m.
+    // Until `pret`, this thread takes the next job itself rather than sleep, when it can:
+    // a sleeping thread may be woken long after the piece it waits for is done (the system
+    // puts it back on the processor of the thread that woke it). It sleeps only when the
+    // next job waits for a buffer that a piece not yet joined holds, or when none is left,
+    // and writes what it holds first. l holds a.m.
     auto attendre = [&](std::unique_lock<std::mutex>& l, auto pret) {
         while (!pret()) {
-            if (!seul) {
-                vider_tenus(l);
-                a.fait.wait(l, pret);
-                return;
+            if (a.prochain < a.travaux) {
+                const std::size_t t = a.prochain;
+                if (t < a.pieces || t - a.pieces < a.liberes + nb_tampons) {
+                    faire(a, l);
+                    continue;
+                }
+                if (t - a.pieces < joints + nb_tampons) {  // its buffer's piece is joined
+                    vider_tenus(l);
+                    continue;
+                }
             }
-            // Alone: the next job is this thread's; its buffer, if it is a piece's, is
-            // freed first.
-            if (a.prochain >= a.pieces && a.prochain - a.pieces >= a.liberes + nb_tampons)
-                vider_tenus(l);
-            faire(a, l);
+            vider_tenus(l);
+            if (!pret()) a.fait.wait(l);
         }
     };
 
     // The counts first, this thread taking its share.
     std::unique_lock<std::mutex> l(a.m);
-    while (a.prochain < pieces) faire(a, l);
     attendre(l, [&] { return a.comptes == pieces; });
     const uint64_t total = a.total;
     l.unlock();

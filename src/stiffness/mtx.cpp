@@ -126,8 +126,8 @@ constexpr std::size_t nb_tampons = 32;
 char* anneau;
 std::size_t par_tampon;  // bytes of each buffer
 
-// The work on one file, shared between the thread that writes it and those that format it.
-// Jobs are taken in order: first the count of every piece's lines (the header needs their
+// The work on one file, shared between the threads that format it, the one that writes it
+// among them. Jobs are taken in order: first the count of every piece's lines (the header needs their
 // sum before any piece is written; counting costs a tenth of formatting), then the text of
 // every piece, piece q as soon as its buffer is free.
 struct Atelier {
@@ -223,9 +223,10 @@ void ecrire_mtx(const char* maillage, uint64_t par_piece, int nb_fils) {
         nb_fils = cpus <= 1 ? 0 : cpus > 8 ? 8 : cpus;
     }
     if (static_cast<std::size_t>(nb_fils) > pieces - 1) nb_fils = static_cast<int>(pieces - 1);
-    // Once started, a thread only formats into the buffers and reads k: a write that fails
-    // ends the process (arreter) from this thread with the others still at work, which
-    // touch nothing that the end of the process takes away.
+    // Once started, a thread only reads k and the number tables, formats into its buffer
+    // and takes jobs from `a`: a write that fails ends the process (arreter) from this
+    // thread with the others still at work, and none of that goes away before they do (`a`
+    // lives on this thread's stack, which the end of the process does not unwind).
     std::vector<std::thread> fils;
     for (int i = 0; i < nb_fils; ++i) {
         try {

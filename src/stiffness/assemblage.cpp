@@ -438,13 +438,19 @@ void lier_bord(Calcul& c) {
 }
 
 void verifier_diagonale(Calcul& c) {
-    for (uint64_t i = 1; i <= ddl_noeuds(); ++i) {
-        const long double v = k_val[place_k(i, i)];
-        if (v < 0)
-            c.rapport << "erreur k[" << i << "][" << i << "] < 0\n";
-        else if (v == 0)
-            c.rapport << "erreur k[" << i << "][" << i << "] = 0\n";
-    }
+    // The rows looked at in shares on the threads, the few to report gathered by share.
+    const uint64_t lignes = ddl_noeuds();
+    const unsigned fils = fils_utiles(lignes, 1 << 14);
+    std::vector<std::vector<uint64_t>> signalees(fils);
+    en_parallele(fils, [&](unsigned f) {
+        for (uint64_t i = 1 + lignes * f / fils; i < 1 + lignes * (f + 1) / fils; ++i) {
+            const long double v = k_val[place_k(i, i)];
+            if (v <= 0) signalees[f].push_back(i);  // not a NaN
+        }
+    });
+    for (const std::vector<uint64_t>& s : signalees)
+        for (const uint64_t i : s)
+            c.rapport << "erreur k[" << i << "][" << i << (k_val[place_k(i, i)] < 0 ? "] < 0\n" : "] = 0\n");
 }
 
 void avertir_non_finis(const Calcul& c) {

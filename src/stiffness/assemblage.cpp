@@ -7,8 +7,6 @@
 #include <cstring>
 #include <ostream>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "model.h"
@@ -51,57 +49,59 @@ void lister_triangles() {
     debut_tri[1] = 1;
 }
 
+// The nodes shared out between `fils` threads, each share with about as many triangle
+// corners: share f is the nodes bornes[f] ... bornes[f + 1] - 1.
+std::vector<uint64_t> partager(unsigned fils) {
+    const uint64_t n = static_cast<uint64_t>(nbnds);
+    const uint64_t total = debut_tri[n + 1] - 1;
+    std::vector<uint64_t> bornes{1};
+    for (uint64_t a = 1; a <= n && bornes.size() < fils; ++a)
+        if ((debut_tri[a + 1] - 1) * fils >= total * bornes.size()) bornes.push_back(a + 1);
+    while (bornes.size() <= fils) bornes.push_back(n + 1);
+    return bornes;
+}
+
 }  // namespace
 
-// Lays out the motif of k for the mesh in the tables. First each node's neighbours: itself
-// and the two other corners of each of its triangles, counted, placed by node, then sorted
-// and their repeats dropped in place. Then the rows, two a node and one a spring, each with
-// its columns in ascending order; then each node's triangles. The values are not touched.
+// Lays out the motif of k for the mesh in the tables. First each node's triangles; then,
+// node by node on a few threads, its neighbours: itself and the corners of its triangles,
+// sorted and without repeats, each node's at a place that holds as many as its triangles
+// could give, then moved down together. Then the rows, two a node and one a spring, each
+// with its columns in ascending order, placed here and filled node by node on the threads.
+// The values are not touched.
 void tracer_motif() {
     const uint64_t n = static_cast<uint64_t>(nbnds);
-    const uint64_t t = static_cast<uint64_t>(nbelts);
+    lister_triangles();
+    const unsigned fils = fils_utiles(debut_tri[n + 1] - 1, 4096);
+    const std::vector<uint64_t> bornes = partager(fils);
     uint64_t* const debut = debut_voisins;
-    // Node a's count, in debut[a + 1]: itself, and two for each of its triangles.
+    // Node a's at provisoire(a), 1 + 2 per triangle from there; their count in debut[a + 1].
+    const auto provisoire = [](uint64_t a) { return voisins + a + 2 * (debut_tri[a] - 1); };
+    en_parallele(fils, [&](unsigned f) {
+        for (uint64_t a = bornes[f]; a < bornes[f + 1]; ++a) {
+            uint32_t* const v0 = provisoire(a);
+            uint32_t* v = v0;
+            *v++ = static_cast<uint32_t>(a);
+            for (uint64_t p = debut_tri[a]; p < debut_tri[a + 1]; ++p)
+                for (int c = 1; c <= 3; ++c)
+                    if (elt[tri_de[p]][c] != a) *v++ = static_cast<uint32_t>(elt[tri_de[p]][c]);
+            std::sort(v0, v);
+            debut[a + 1] = static_cast<uint64_t>(std::unique(v0, v) - v0);
+        }
+    });
     debut[1] = 1;
-    for (uint64_t a = 1; a <= n; ++a) debut[a + 1] = 1;
-    for (uint64_t i = 1; i <= t; ++i)
-        for (int c = 1; c <= 3; ++c) debut[elt[i][c] + 1] += 2;
-    for (uint64_t a = 1; a <= n; ++a) debut[a + 1] += debut[a];
-    // Placed at debut[a], which then moves to the end of node a's run: where a + 1 starts.
-    for (uint64_t a = 1; a <= n; ++a) voisins[debut[a]++] = static_cast<uint32_t>(a);
-    for (uint64_t i = 1; i <= t; ++i) {
-        const uint32_t n1 = static_cast<uint32_t>(elt[i][1]), n2 = static_cast<uint32_t>(elt[i][2]),
-                       n3 = static_cast<uint32_t>(elt[i][3]);
-        voisins[debut[n1]++] = n2;
-        voisins[debut[n1]++] = n3;
-        voisins[debut[n2]++] = n1;
-        voisins[debut[n2]++] = n3;
-        voisins[debut[n3]++] = n1;
-        voisins[debut[n3]++] = n2;
-    }
-    for (uint64_t a = n; a >= 1; --a) debut[a + 1] = debut[a];
-    debut[1] = 1;
-    // Each run sorted and its repeats dropped, moved down over the repeats of the runs before.
-    uint64_t w = 1, lu = 1;
     for (uint64_t a = 1; a <= n; ++a) {
-        const uint64_t fin = debut[a + 1];
-        std::sort(voisins + lu, voisins + fin);
-        debut[a] = w;
-        for (uint64_t p = lu; p < fin; ++p)
-            if (w == debut[a] || voisins[p] != voisins[w - 1]) voisins[w++] = voisins[p];
-        lu = fin;
+        const uint64_t m = debut[a + 1];
+        std::memmove(voisins + debut[a], provisoire(a), m * sizeof(uint32_t));
+        debut[a + 1] = debut[a] + m;
     }
-    debut[n + 1] = w;
 
     uint64_t p = 1, s = ddl_noeuds();
     for (uint64_t a = 1; a <= n; ++a) {
-        for (uint64_t r = ddl_x(a); r <= ddl_y(a); ++r) {
-            k_ligne[r] = p;
-            for (uint64_t v = debut[a]; v < debut[a + 1]; ++v) {
-                k_col[p++] = static_cast<uint32_t>(ddl_x(voisins[v]));
-                k_col[p++] = static_cast<uint32_t>(ddl_y(voisins[v]));
-            }
-        }
+        const uint64_t m = 2 * (debut[a + 1] - debut[a]);
+        k_ligne[ddl_x(a)] = p;
+        k_ligne[ddl_y(a)] = p + m;
+        p += 2 * m;
         if (a_ressort(a)) {
             tenir(++s - ddl_noeuds());
             k_col[p++] = static_cast<uint32_t>(s);
@@ -115,7 +115,16 @@ void tracer_motif() {
     }
     nb_lignes_k = s;
     k_ligne[s + 1] = p;
-    lister_triangles();
+    en_parallele(fils, [&](unsigned f) {
+        for (uint64_t a = bornes[f]; a < bornes[f + 1]; ++a)
+            for (uint64_t r = ddl_x(a); r <= ddl_y(a); ++r) {
+                uint32_t* c = k_col + k_ligne[r];
+                for (uint64_t v = debut[a]; v < debut[a + 1]; ++v) {
+                    *c++ = static_cast<uint32_t>(ddl_x(voisins[v]));
+                    *c++ = static_cast<uint32_t>(ddl_y(voisins[v]));
+                }
+            }
+    });
     etat_motif = motif_vide;
 }
 
@@ -329,22 +338,6 @@ void assembler_noeuds(uint64_t a0, uint64_t a1, Part& part) {
     }
 }
 
-// Runs f(0) ... f(n - 1), f(0) here and the others each on a thread of its own (here too
-// when the system has no thread to give).
-template <class F>
-void en_parallele(unsigned n, F f) {
-    std::vector<std::thread> fils;
-    for (unsigned i = 1; i < n; ++i) {
-        try {
-            fils.emplace_back(f, i);
-        } catch (const std::system_error&) {
-            f(i);
-        }
-    }
-    f(0);
-    for (std::thread& t : fils) t.join();
-}
-
 // The first triangle after whose assembly one of its entries of k is not finite (0: none).
 uint64_t premier_non_fini;
 
@@ -376,18 +369,6 @@ void signaler_diagonale(std::ostream& rapport, const Triangle& t) {
             << " y23=" << reel(y23);
 }
 
-// The nodes shared out between `fils` threads, each share with about as many triangle
-// corners: share f is the nodes bornes[f] ... bornes[f + 1] - 1.
-std::vector<uint64_t> partager(unsigned fils) {
-    const uint64_t n = static_cast<uint64_t>(nbnds);
-    const uint64_t total = debut_tri[n + 1] - 1;
-    std::vector<uint64_t> bornes{1};
-    for (uint64_t a = 1; a <= n && bornes.size() < fils; ++a)
-        if ((debut_tri[a + 1] - 1) * fils >= total * bornes.size()) bornes.push_back(a + 1);
-    while (bornes.size() <= fils) bornes.push_back(n + 1);
-    return bornes;
-}
-
 }  // namespace
 
 void assembler(Calcul& c, unsigned fils) {
@@ -401,13 +382,7 @@ void assembler(Calcul& c, unsigned fils) {
 
     // Each thread clears the rows it builds (the springs' rows are cleared here), and the
     // memory they take is first touched where it is used.
-    const uint64_t coins = debut_tri[nbnds + 1] - 1;
-    if (fils == 0) {
-        const unsigned cpus = std::thread::hardware_concurrency();
-        const uint64_t utiles = 1 + coins / 2048;
-        fils = cpus == 0 ? 1 : cpus < 8 ? cpus : 8;
-        if (fils > utiles) fils = static_cast<unsigned>(utiles);
-    }
+    if (fils == 0) fils = fils_utiles(debut_tri[nbnds + 1] - 1, 2048);
     const std::vector<uint64_t> bornes = partager(fils);
     std::vector<Part> parts(fils);
     en_parallele(fils, [&](unsigned f) { assembler_noeuds(bornes[f], bornes[f + 1], parts[f]); });
@@ -463,13 +438,19 @@ void lier_bord(Calcul& c) {
 }
 
 void verifier_diagonale(Calcul& c) {
-    for (uint64_t i = 1; i <= ddl_noeuds(); ++i) {
-        const long double v = k_val[place_k(i, i)];
-        if (v < 0)
-            c.rapport << "erreur k[" << i << "][" << i << "] < 0\n";
-        else if (v == 0)
-            c.rapport << "erreur k[" << i << "][" << i << "] = 0\n";
-    }
+    // The rows looked at in shares on the threads, the few to report gathered by share.
+    const uint64_t lignes = ddl_noeuds();
+    const unsigned fils = fils_utiles(lignes, 1 << 14);
+    std::vector<std::vector<uint64_t>> signalees(fils);
+    en_parallele(fils, [&](unsigned f) {
+        for (uint64_t i = 1 + lignes * f / fils; i < 1 + lignes * (f + 1) / fils; ++i) {
+            const long double v = k_val[place_k(i, i)];
+            if (v <= 0) signalees[f].push_back(i);  // not a NaN
+        }
+    });
+    for (const std::vector<uint64_t>& s : signalees)
+        for (const uint64_t i : s)
+            c.rapport << "erreur k[" << i << "][" << i << (k_val[place_k(i, i)] < 0 ? "] < 0\n" : "] = 0\n");
 }
 
 void avertir_non_finis(const Calcul& c) {

@@ -101,12 +101,17 @@ TEST(TailleMtx, BoundsTheSizeOfEveryKgMtxWritten) {
 
     // A write that fails while the threads are at work: the run ends with the file's name
     // and the reason, the file keeps its previous content, and no temporary file is left.
+    // The threads the run keeps do not follow a fork: the death test runs in a process of
+    // its own.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             panne_regler("write 3 ENOSPC");
             ecrire_mtx("maillage.msh", 100, 8);
         },
         testing::ExitedWithCode(1), "^Erreur : impossible d'.crire kg.mtx : No space left on device\n$");
+    GTEST_FLAG_SET(death_test_style, style);
     EXPECT_TRUE(lire(d / "kg.mtx") == entier);
     for (const auto& e : fs::directory_iterator(d))
         EXPECT_EQ(e.path().filename().string().rfind("kg.mtx.", 0), std::string::npos) << e.path();

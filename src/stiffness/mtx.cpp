@@ -3,17 +3,12 @@
 // rows ascending, 1-based, only the entries that are not +0, each with the 21 significant
 // digits that read back as its 80 bits. The last nds_bord columns of kg.vorn, all zero, lie
 // beyond that order and are left out, as the comment line of the header says.
-#include <sched.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "model.h"
@@ -183,6 +178,8 @@ void ouvrier(Atelier& a) {
     while (a.prochain < a.travaux) faire(a, l);
 }
 
+void ecrire_pieces(Atelier& a, const char* maillage);
+
 }  // namespace
 
 void ecrire_mtx(const char* maillage, uint64_t par_piece, int nb_fils) {
@@ -212,29 +209,28 @@ void ecrire_mtx(const char* maillage, uint64_t par_piece, int nb_fils) {
         par_tampon = besoin;
     }
 
-    // As many threads as the processors this process may run on, 8 at most (one more than
-    // the processors besides this one: measured, it keeps them busier), none on a single
-    // processor or for a single piece, or when the system gives none.
-    if (nb_fils < 0) {
-        cpu_set_t permis;
-        const int cpus = sched_getaffinity(0, sizeof permis, &permis) == 0
-                             ? CPU_COUNT(&permis)
-                             : static_cast<int>(std::thread::hardware_concurrency());
-        nb_fils = cpus <= 1 ? 0 : cpus > 8 ? 8 : cpus;
-    }
-    if (static_cast<std::size_t>(nb_fils) > pieces - 1) nb_fils = static_cast<int>(pieces - 1);
-    // Once started, a thread only reads k and the number tables, formats into its buffer
-    // and takes jobs from `a`: a write that fails ends the process (arreter) from this
-    // thread with the others still at work, and none of that goes away before they do (`a`
-    // lives on this thread's stack, which the end of the process does not unwind).
-    std::vector<std::thread> fils;
-    for (int i = 0; i < nb_fils; ++i) {
-        try {
-            fils.emplace_back(ouvrier, std::ref(a));
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
+    // The threads the run keeps (en_parallele, model.h), as many as are worth having for the
+    // pieces, or as asked; the calling thread writes the file and formats with them.
+    unsigned fils = nb_fils < 0 ? fils_utiles(pieces, 1) : static_cast<unsigned>(nb_fils) + 1;
+    if (fils > pieces) fils = static_cast<unsigned>(pieces);
+    // A write that fails ends the process (arreter) from the calling thread with the others
+    // still at work: they only read k and the number tables, format into their buffers and
+    // take jobs from `a`, and none of that goes away before they do (`a` lives on the
+    // calling thread's stack, which the end of the process does not unwind).
+    en_parallele(fils, [&](unsigned f) {
+        if (f == 0)
+            ecrire_pieces(a, maillage);
+        else
+            ouvrier(a);
+    });
+}
+
+namespace {
+
+// Writes the file: the header once every piece is counted, then the pieces in order, each
+// once formatted, straight from its buffer.
+void ecrire_pieces(Atelier& a, const char* maillage) {
+    const std::size_t pieces = a.pieces;
     Sortie s;
     ouvrir(s, "kg.mtx");
 
@@ -300,5 +296,6 @@ void ecrire_mtx(const char* maillage, uint64_t par_piece, int nb_fils) {
         l.unlock();
     }
     fermer(s);
-    for (std::thread& t : fils) t.join();  // every piece is written: the threads are done
 }
+
+}  // namespace

@@ -38,9 +38,10 @@ void ecrire_kg();
 // Writes k to "kg.mtx" (Matrix Market, coordinate, real symmetric): its lower triangle, 1-based,
 // column by column, only the entries that are not +0, each to its last bit (21 digits, inf,
 // -inf, nan). `maillage`, the mesh file's name, goes into the header's comment line. The
-// text is made in pieces of `par_piece` stored entries of k, several at a time on
-// `nb_fils` threads of their own (-1: as many as the system offers, 8 at most; 0: by the
-// calling thread alone) while the calling thread writes them; the bytes depend on neither.
+// text is made in pieces of `par_piece` stored entries of k, several at a time by the
+// calling thread, which writes them, and `nb_fils` others of those the run keeps
+// (en_parallele, model.h; -1: as many as are worth having, 0: none); the bytes depend on
+// neither.
 void ecrire_mtx(const char* maillage, uint64_t par_piece = uint64_t{1} << 11, int nb_fils = -1);
 
 // What kg.vorn would take, known from the mesh tables before the matrix is assembled: every

@@ -77,8 +77,8 @@ TEST(TailleMtx, BoundsTheSizeOfEveryKgMtxWritten) {
     // In one piece by this thread alone, and cut into pieces of a few rows on threads
     // (a row may begin in one piece and end in the next): 6 and 25 pieces, fewer than the
     // ring holds; 244, each buffer used 7 or 8 times, by this thread alone and by 1 to 16
-    // others; every stored entry a piece of its own; and the system taking at most 4099
-    // bytes a write: the same bytes.
+    // others; pieces of 7 entries, most of them beginning and ending within a row (of 13
+    // entries or so); and the system taking at most 4099 bytes a write: the same bytes.
     ecrire_mtx("maillage.msh", uint64_t{1} << 40, 0);
     publier();
     const std::string entier = lire(d / "kg.mtx");
@@ -88,7 +88,7 @@ TEST(TailleMtx, BoundsTheSizeOfEveryKgMtxWritten) {
         int fils;
         const char* panne;
     } coupes[] = {{4321, -1, nullptr}, {1000, 8, nullptr}, {100, 0, nullptr}, {100, 1, nullptr},
-                  {100, 3, nullptr},   {100, 16, nullptr}, {1, 5, nullptr},   {100, 3, "write 1 court:4099"}};
+                  {100, 3, nullptr},   {100, 16, nullptr}, {7, 5, nullptr},   {100, 3, "write 1 court:4099"}};
     for (const auto& c : coupes) {
         panne_regler(c.panne);
         ecrire_mtx("maillage.msh", c.par_piece, c.fils);
@@ -99,10 +99,25 @@ TEST(TailleMtx, BoundsTheSizeOfEveryKgMtxWritten) {
             << (c.panne ? ", short writes" : "");
     }
 
-    // A write that fails while the threads are at work: the run ends with the file's name
-    // and the reason, the file keeps its previous content, and no temporary file is left.
-    // The threads the run keeps do not follow a fork: the death test runs in a process of
-    // its own.
+    fs::current_path(ici);
+    fs::remove_all(d);
+    EXPECT_GE(borne, taille);
+    EXPECT_LT(borne, taille + taille * 3 / 10) << "a bound too loose to be of use";
+}
+
+// A write of kg.mtx that fails while the threads are at work: the run ends with the file's
+// name and the reason, the file keeps its previous content, and no temporary file is left.
+// The threads the run keeps do not follow a fork: the death test runs in a process of its
+// own.
+TEST(EcritureMtx, AWriteThatFailsWhileTheThreadsWorkLeavesThePreviousFile) {
+    const fs::path ici = fs::current_path(), d = fs::temp_directory_path() / "kgvorn_panne_mtx";
+    fs::create_directories(d);
+    fs::current_path(d);
+    ASSERT_TRUE(charger_texte(calcul, maillage_plaque()).erreur.empty());
+    construire_k(calcul);
+    ecrire_mtx("maillage.msh");
+    publier();
+    const std::string avant = lire(d / "kg.mtx");
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -112,13 +127,11 @@ TEST(TailleMtx, BoundsTheSizeOfEveryKgMtxWritten) {
         },
         testing::ExitedWithCode(1), "^Erreur : impossible d'.crire kg.mtx : No space left on device\n$");
     GTEST_FLAG_SET(death_test_style, style);
-    EXPECT_TRUE(lire(d / "kg.mtx") == entier);
+    EXPECT_TRUE(lire(d / "kg.mtx") == avant);
     for (const auto& e : fs::directory_iterator(d))
         EXPECT_EQ(e.path().filename().string().rfind("kg.mtx.", 0), std::string::npos) << e.path();
     fs::current_path(ici);
     fs::remove_all(d);
-    EXPECT_GE(borne, taille);
-    EXPECT_LT(borne, taille + taille * 3 / 10) << "a bound too loose to be of use";
 }
 
 }  // namespace

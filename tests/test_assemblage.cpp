@@ -99,7 +99,7 @@ class Assemblage : public testing::TestWithParam<Cas> {};
 
 TEST_P(Assemblage, EveryEntryHasTheBitsOfThePlainAssemblyWhateverTheThreads) {
     const Resultat un = assembler_sur(GetParam().texte, 1);
-    for (const unsigned fils : {1u, 2u, 3u, 8u}) {
+    for (const unsigned fils : {1u, 2u, 3u, 8u, 0u}) {
         const Resultat r = assembler_sur(GetParam().texte, fils);
         EXPECT_EQ(r.rapport, un.rapport) << fils << " threads";
         EXPECT_EQ(r.avis, un.avis) << fils << " threads";

@@ -382,7 +382,7 @@ void assembler(Calcul& c, unsigned fils) {
 
     // Each thread clears the rows it builds (the springs' rows are cleared here), and the
     // memory they take is first touched where it is used.
-    if (fils == 0) fils = 1;
+    if (fils == 0) fils = fils_utiles(debut_tri[nbnds + 1] - 1, 2048);
     const std::vector<uint64_t> bornes = partager(fils);
     std::vector<Part> parts(fils);
     en_parallele(fils, [&](unsigned f) { assembler_noeuds(bornes[f], bornes[f + 1], parts[f]); });

@@ -3,6 +3,7 @@
 // waking one that sleeps, on a virtual machine: between two rounds close together the
 // threads wait awake a little while before they sleep.
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <atomic>
@@ -31,10 +32,18 @@ struct Equipe {
 };
 constexpr uint64_t par_tour = uint64_t{1} << 16;
 
-// Never destroyed: its threads wait on it until the process ends.
+// Never destroyed: its threads wait on it until the process ends. A child made by fork has
+// none of them (a test that forks, say), and its copy may have been taken with the lock held:
+// it starts a fresh one, leaving the copy as it is.
+Equipe* l_equipe = nullptr;
+extern "C" void equipe_apres_fork() { l_equipe = new Equipe; }
 Equipe& equipe() {
-    static Equipe* const e = new Equipe;
-    return *e;
+    static const bool enregistre = [] {
+        l_equipe = new Equipe;
+        return pthread_atfork(nullptr, nullptr, equipe_apres_fork) == 0;
+    }();
+    (void)enregistre;
+    return *l_equipe;
 }
 
 // How long a thread stays awake for the next round, or the caller for the end of one: some
@@ -86,9 +95,13 @@ void engager(Equipe& e, std::size_t n) {
     pthread_sigmask(SIG_SETMASK, &avant, nullptr);
 }
 
+// The processors this process may run on (taskset and the like leave it fewer than the
+// machine has), 8 at most.
 unsigned fils_max() {
-    const unsigned cpus = std::thread::hardware_concurrency();
-    return cpus == 0 ? 1 : cpus < 8 ? cpus : 8;
+    cpu_set_t permis;
+    int cpus = sched_getaffinity(0, sizeof permis, &permis) == 0 ? CPU_COUNT(&permis) : 0;
+    if (cpus <= 0) cpus = static_cast<int>(std::thread::hardware_concurrency());
+    return cpus <= 0 ? 1 : cpus < 8 ? static_cast<unsigned>(cpus) : 8;
 }
 
 }  // namespace

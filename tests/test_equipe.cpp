@@ -1,0 +1,45 @@
+// The threads the run keeps: each call of a round made once, whatever the number of calls
+// against the threads there are, round after round; and a child made by fork (a test that
+// forks, say) shares its work out as well, instead of waiting for threads it does not have.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <vector>
+
+#include "model.h"
+
+namespace {
+
+// How many times each call was made in one round of n calls.
+std::vector<int> tour(unsigned n) {
+    std::vector<std::atomic<int>> fois(n);
+    en_parallele(n, [&](unsigned i) { fois[i].fetch_add(1); });
+    std::vector<int> v;
+    for (const auto& f : fois) v.push_back(f.load());
+    return v;
+}
+
+TEST(Equipe, EachCallOfARoundIsMadeOnceRoundAfterRound) {
+    for (int r = 0; r < 200; ++r)
+        for (const unsigned n : {1u, 2u, 3u, 8u, 20u})
+            ASSERT_EQ(tour(n), std::vector<int>(n, 1)) << n << " calls, round " << r;
+    EXPECT_TRUE(tour(0).empty());
+}
+
+TEST(Equipe, AChildMadeByForkSharesItsWorkOutToo) {
+    ASSERT_EQ(tour(8), std::vector<int>(8, 1));  // the threads exist
+    const pid_t p = fork();
+    ASSERT_GE(p, 0);
+    if (p == 0) {
+        alarm(30);  // a child left waiting ends by the signal
+        _exit(tour(8) == std::vector<int>(8, 1) ? 0 : 1);
+    }
+    int statut = 0;
+    ASSERT_EQ(waitpid(p, &statut, 0), p);
+    EXPECT_TRUE(WIFEXITED(statut) && WEXITSTATUS(statut) == 0) << "status " << statut;
+    EXPECT_EQ(tour(8), std::vector<int>(8, 1));
+}
+
+}  // namespace

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "mesh.h"
 #include "model.h"
@@ -42,6 +46,107 @@ TEST(Lecture, CoordinatesKeepExtendedPrecision) {
         EXPECT_EQ(m.erreur, std::string("Erreur dans maillage.msh, ligne 3 : x du noeud 1 hors de "
                                         "port\xE9" "e d'un long double : \xAB ") + r + " \xBB");
     }
+}
+
+// Each text read as the x of a node gives the same 80 bits as strtold. The reader takes a
+// short way for most numbers; this is what holds it to strtold, rounding included.
+void comme_strtold(const std::vector<std::string>& textes) {
+    const std::size_t lot = static_cast<std::size_t>(nbrnds);
+    int fautes = 0;
+    for (std::size_t d = 0; d < textes.size(); d += lot) {
+        const std::size_t n = std::min(lot, textes.size() - d);
+        std::string t = "$NOD\n" + std::to_string(n) + "\n";
+        for (std::size_t i = 0; i < n; ++i)
+            t += std::to_string(i + 1) + " " + textes[d + i] + " 1 0\n";
+        const Lecture l = lire_msh(t + "$ENDNOD\n$ELM\n1\n1 2 1 1 3 1 1 1\n$ENDELM\n");
+        ASSERT_EQ(l.erreur, "");
+        for (std::size_t i = 0; i < n; ++i) {
+            const Bits80 lu = bits80(x[i + 1]);
+            const Bits80 s = bits80(std::strtold(textes[d + i].c_str(), nullptr));
+            if (lu.m == s.m && lu.se == s.se) continue;
+            ADD_FAILURE() << textes[d + i] << ": read " << std::hex << lu.se << ' ' << lu.m
+                          << ", strtold " << s.se << ' ' << s.m;
+            if (++fautes == 10) return;
+        }
+    }
+}
+
+// n 5^e with n odd of 65 bits lies halfway between two long doubles: written as n followed
+// by e zeros, or with the point moved, it must round to the even one, as strtold does.
+std::vector<std::string> a_mi_chemin() {
+    std::vector<std::string> t;
+    unsigned __int128 cinq = 1;
+    for (int e = 1; e <= 27; ++e) {
+        cinq *= 5;
+        const unsigned __int128 bas = (static_cast<unsigned __int128>(1) << 64) / cinq + 1;
+        for (unsigned __int128 m = bas; m < bas + 8; ++m) {
+            const unsigned __int128 p = m * cinq;
+            if (m >= 10000000000000000000u || (p & 1) == 0 || (p >> 65) != 0) continue;
+            const std::string n = std::to_string(static_cast<uint64_t>(m));
+            const std::size_t h = n.size() / 2;  // where the point goes
+            for (const std::string& s :
+                 {n + "e" + std::to_string(e), "+" + n + "0e" + std::to_string(e - 1),
+                  n.substr(0, h) + "." + n.substr(h) + "e" + std::to_string(e + n.size() - h),
+                  "-" + n + "00e" + std::to_string(e - 2), "0.00" + n + "e" +
+                  std::to_string(e + n.size() + 2)})
+                t.push_back(s);
+        }
+    }
+    return t;
+}
+
+TEST(Lecture, RealsAreReadAsStrtoldReadsThem) {
+    std::vector<std::string> t = {
+        // zeros, signs and the forms of the grammar
+        "0", "-0", "+0", "0.0e5", "-0.000e-99", "00000", "-0e+99999", "1", "-1", "+1", "1.",
+        ".5", "-.5e1", "1E5", "1e+05", "1e-0", "1e0000000000000000000000005", "00001.5000",
+        // 19 and 20 digits, 2^64 - 1 and 2^64, the digits around them
+        "9999999999999999999", "-9999999999999999999", "10000000000000000000",
+        "18446744073709551615", "18446744073709551616", "18446744073709551617",
+        "1844674407370955161.5", "1844674407370955161.5e1", "9223372036854775807",
+        "9223372036854775808", "9223372036854775809", "0.9999999999999999999",
+        "99999999999999999999", "000000000000000000000123.456", "123.4560000000000000000000",
+        // the largest exponents of ten a long double holds exactly, and one past
+        "1e27", "1e28", "1e-27", "1e-28", "9999999999999999999e27", "9999999999999999999e-27",
+        "9999999999999999999e28", "9999999999999999999e-28", "0.0000000000000000000000000001",
+        "1234567890123456789e8", "1234567890123456789e-46", "1234567890123456789e-45",
+        "3e-27", "7e27", "1e-19", "1e19", "1e20", "12345678901234567890e-10",
+        // what printf's %.16g and %.17g write, Gmsh's coordinates among them
+        "0.1", "0.2", "0.3", "-0.7", "200", "100", "8.695652173879086", "13.0434782608197",
+        "1e-05", "2.220446049250313e-16", "3.141592653589793", "0.30000000000000004",
+        "1.7976931348623157e+308", "2.2250738585072014e-308", "4.9406564584124654e-324",
+        "123456789012345.6", "9007199254740993", "1.000000000000001", "99.99999999999999",
+        "1e-300", "1e300", "1e-4900", "1.18973149535723176502e+4932", "3.64519953188247460253e-4951"};
+    for (const std::string& s : a_mi_chemin()) t.push_back(s);
+    ASSERT_GT(t.size(), 300u);
+    comme_strtold(t);
+}
+
+// Random numbers of the shapes Gmsh and printf write, and random digit strings of 15 to 22
+// digits with the point anywhere and exponents around the short way's bounds.
+TEST(Lecture, RandomRealsAreReadAsStrtoldReadsThem) {
+    std::mt19937_64 g(20261222);
+    std::uniform_real_distribution<double> u(-30, 30);
+    std::vector<std::string> t;
+    char b[64];
+    for (int k = 0; k < 200000; ++k) {
+        const double d = std::pow(10.0, u(g)) * (g() & 1 ? -1 : 1);
+        static const char* const formes[] = {"%.16g", "%.17g", "%.15g", "%.6g"};
+        std::snprintf(b, sizeof b, formes[k % 4], d);
+        t.push_back(b);
+        const long double l = static_cast<long double>(d) * (1 + static_cast<long double>(g()) * 0x1p-80L);
+        std::snprintf(b, sizeof b, k % 2 ? "%.19Lg" : "%.21Lg", l);
+        t.push_back(b);
+        std::string s = g() % 4 == 0 ? "-" : "";
+        const int n = 15 + static_cast<int>(g() % 8), point = static_cast<int>(g() % (n + 2));
+        for (int i = 0; i < n; ++i) {
+            if (i == point) s += '.';
+            s += static_cast<char>('0' + g() % 10);
+        }
+        if (g() % 3 != 0) s += "e" + std::to_string(static_cast<int>(g() % 81) - 40);
+        t.push_back(s);
+    }
+    comme_strtold(t);
 }
 
 struct Section {

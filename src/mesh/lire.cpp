@@ -15,9 +15,8 @@ std::string propre(std::string_view tok);
 
 namespace {
 
-bool blanc(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+// White space: the blank and the control characters \t \n \v \f \r (9 ... 13).
+bool blanc(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t'; }
 bool chiffre(char c) { return c >= '0' && c <= '9'; }
 
 std::string nombre(int64_t v) { return std::to_string(v); }
@@ -86,29 +85,73 @@ bool lire_relatif(std::string_view tok, int64_t& v) {
     return true;
 }
 
+// The powers of ten that a long double holds exactly: 10^n = 2^n 5^n, and 5^27 < 2^64.
+constexpr long double dix[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
+                               1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
+                               1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L,
+                               1e24L, 1e25L, 1e26L, 1e27L};
+constexpr int dix_max = 27;
+
 // Decimal or exponent form, as the stream extraction of a real accepts it: optional sign,
 // digits with an optional decimal point, optional exponent. The whole token must be one,
 // and it must fit a long double: neither infinite nor, unless its digits are all zero, zero.
+//
+// The value is the one strtold gives, correctly rounded. When the significant digits form
+// an integer n of at most 19 digits (n < 2^64, exact in a long double) and the value is
+// n x 10^e with |e| <= 27 (10^|e| exact as well), that is one multiplication or division of
+// two exact long doubles, which rounds once, as strtold does: the numbers Gmsh writes (16
+// or 17 digits, exponents within a few tens) take that way. Every other text goes through
+// strtold.
 enum class Reel { lu, illisible, hors_portee };
 Reel lire_reel(std::string_view tok, long double& v) {
-    std::size_t i = 0, n = tok.size(), chiffres = 0;
-    bool nul = true;
+    std::size_t i = 0;
+    const std::size_t n = tok.size();
+    std::size_t chiffres = 0, fraction = 0;  // digits in all, and after the point
+    uint64_t m = 0;    // the significant digits, while there are at most 19 of them
+    int signif = 0;    // digits from the first non-zero one
+    const bool moins = n != 0 && tok[0] == '-';
     if (i < n && (tok[i] == '+' || tok[i] == '-')) ++i;
-    for (; i < n && chiffre(tok[i]); ++i, ++chiffres) nul = nul && tok[i] == '0';
+    const auto prendre = [&](char c) {
+        const uint64_t d = static_cast<uint64_t>(c - '0');
+        if (signif != 0 || d != 0) {
+            if (++signif <= 19) m = m * 10 + d;
+        }
+    };
+    for (; i < n && chiffre(tok[i]); ++i, ++chiffres) prendre(tok[i]);
     if (i < n && tok[i] == '.')
-        for (++i; i < n && chiffre(tok[i]); ++i, ++chiffres) nul = nul && tok[i] == '0';
+        for (++i; i < n && chiffre(tok[i]); ++i, ++chiffres, ++fraction) prendre(tok[i]);
     if (chiffres == 0) return Reel::illisible;
+    // The written exponent, counted while it stays below a bound past which only strtold
+    // decides.
+    constexpr int64_t borne = 100000;
+    int64_t e = 0;
     if (i < n && (tok[i] == 'e' || tok[i] == 'E')) {
         ++i;
+        const bool e_moins = i < n && tok[i] == '-';
         if (i < n && (tok[i] == '+' || tok[i] == '-')) ++i;
-        std::size_t e = 0;
-        for (; i < n && chiffre(tok[i]); ++i) ++e;
-        if (e == 0) return Reel::illisible;
+        std::size_t ne = 0;
+        for (; i < n && chiffre(tok[i]); ++i, ++ne)
+            if (e < borne) e = e * 10 + (tok[i] - '0');
+        if (ne == 0) return Reel::illisible;
+        if (e_moins) e = -e;
     }
     if (i != n) return Reel::illisible;
+    if (signif == 0) {  // all zero: zero with the sign written, whatever the exponent
+        v = moins ? -0.0L : 0.0L;
+        return Reel::lu;
+    }
+    if (signif <= 19 && e > -borne && e < borne && fraction < static_cast<std::size_t>(borne)) {
+        const int64_t p = e - static_cast<int64_t>(fraction);
+        if (p >= -dix_max && p <= dix_max) {
+            long double a = static_cast<long double>(m);
+            if (moins) a = -a;
+            v = p >= 0 ? a * dix[p] : a / dix[-p];
+            return Reel::lu;
+        }
+    }
     const std::string s(tok);
     v = std::strtold(s.c_str(), nullptr);
-    return std::isinf(v) || (v == 0 && !nul) ? Reel::hors_portee : Reel::lu;
+    return std::isinf(v) || v == 0 ? Reel::hors_portee : Reel::lu;
 }
 
 // The Gmsh element types by number, as the no-triangle refusal names them: the noun, whose

@@ -149,6 +149,37 @@ TEST(Lecture, RandomRealsAreReadAsStrtoldReadsThem) {
     comme_strtold(t);
 }
 
+// Integers of every length, whatever follows them: the value a node record carries is
+// the one its refusal names; a token that only begins with digits is refused whole.
+TEST(Lecture, IntegersOfEveryLengthAreRead) {
+    const std::string chiffres = "4567890123456789012";
+    const std::string refus = "Erreur dans maillage.msh, ligne 3 : ";
+    for (std::size_t n = 1; n <= chiffres.size(); ++n)
+        for (const char* apres : {" 0 0 0\n", "\t0 0 0\n", "\n", ""}) {
+            const std::string nd = chiffres.substr(0, n);
+            const Lecture l = lire_msh("$NOD\n3\n" + nd + apres);
+            EXPECT_EQ(l.erreur, refus + "num\xE9ro de noeud " + nd +
+                                    " hors de 1 ... 3 (le fichier annonce 3 noeuds)")
+                << nd << apres;
+        }
+    for (const char* nd : {"1234567x", "12x", "12:", "3/", "1234567\x01", "12\xE9",
+                           "123456:", "9223372036854775808",
+                           "-", "+-1", "00000000000000000000000000000001x"}) {
+        const Lecture l = lire_msh(std::string("$NOD\n3\n") + nd + " 0 0 0\n");
+        EXPECT_EQ(l.erreur, refus + "enregistrement de noeud (1 sur 3) attendu, trouv\xE9 " +
+                                "\xAB " + propre(nd) + " \xBB");
+    }
+    // Leading zeros and a plus sign, in a node record and in a corner.
+    const Lecture l = lire_msh("$NOD\n3\n+0000001 0 0 0\n00000002 1 0 0\n0000000000000000000003 "
+                               "0 1 0\n$ENDNOD\n$ELM\n1\n1 2 1 1 3 0000003 +2 00000001\n$ENDELM");
+    ASSERT_EQ(l.erreur, "");
+    EXPECT_EQ(x[2], 1.0L);
+    EXPECT_EQ(y[3], 1.0L);
+    EXPECT_EQ(elt[1][1], 3u);
+    EXPECT_EQ(elt[1][2], 2u);
+    EXPECT_EQ(elt[1][3], 1u);
+}
+
 struct Section {
     const char* nom;
     const char* elements;         // what follows "$ELM"

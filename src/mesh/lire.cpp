@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "mesh.h"
@@ -49,40 +50,87 @@ std::string montrer(std::string_view tok) {
     return tok.empty() ? "la fin du fichier" : "\xAB " + propre(tok) + " \xBB";
 }
 
-// Decimal integer, optionally with a plus sign: the whole token must be one.
-bool lire_naturel(std::string_view tok, uint64_t& v) {
-    std::size_t i = !tok.empty() && tok[0] == '+' ? 1 : 0;
-    if (i == tok.size()) return false;
-    uint64_t r = 0;
-    for (; i < tok.size(); ++i) {
-        if (!chiffre(tok[i])) return false;
-        const uint64_t d = static_cast<uint64_t>(tok[i] - '0');
-        if (r > (UINT64_MAX - d) / 10) return false;
-        r = r * 10 + d;
+// Each reading below takes the text from the start of a token to the end of the whole text,
+// and reads the token: the run of bytes up to white space or the end. It returns the token's
+// length if the whole token is what it reads, 0 if not.
+std::size_t jusqu_au_blanc(std::string_view t, std::size_t i) {
+    return i == t.size() || blanc(t[i]) ? i : 0;
+}
+
+// The 8 bytes from p, the first in the lowest byte.
+uint64_t huit_octets(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+constexpr uint64_t octets(uint8_t b) { return 0x0101010101010101u * b; }
+
+// The bytes of w that are not digits, as their high bits.
+uint64_t non_chiffres(uint64_t w) {
+    const uint64_t bas = w & octets(0x7F);  // no carry between bytes from here on
+    const uint64_t sous_30 = ~(bas + octets(0x50)), des_3a = bas + octets(0x46);
+    return (w | sous_30 | des_3a) & octets(0x80);
+}
+
+// The number written by the n digits (1 ... 8) at the start of w.
+uint64_t valeur_chiffres(uint64_t w, int n) {
+    // The digits move to the top bytes, zeros come in below: 8 digits with leading zeros.
+    // A byte below '0' after them borrows only from the bytes after it.
+    w = (w - octets('0')) << (8 * (8 - n));
+    w = (w * 10 + (w >> 8)) & 0x00FF00FF00FF00FFu;
+    w = (w * 100 + (w >> 16)) & 0x0000FFFF0000FFFFu;
+    return (w * 10000 + (w >> 32)) & 0xFFFFFFFFu;
+}
+
+// Decimal integer, optionally with a plus sign.
+std::size_t lire_naturel(std::string_view t, uint64_t& v) {
+    // Most tokens are short numbers: up to 7 digits and the byte after them, taken at once.
+    if (t.size() >= 8) {
+        const uint64_t w = huit_octets(t.data());
+        const uint64_t autres = non_chiffres(w);
+        if (autres != 0) {
+            const int n = __builtin_ctzll(autres) / 8;
+            if (n != 0 && blanc(t[static_cast<std::size_t>(n)])) {
+                v = valeur_chiffres(w, n);
+                return static_cast<std::size_t>(n);
+            }
+        }
     }
+    const std::size_t d = !t.empty() && t[0] == '+' ? 1 : 0;
+    std::size_t i = d;
+    uint64_t r = 0;
+    for (; i < t.size() && chiffre(t[i]); ++i) {
+        const uint64_t c = static_cast<uint64_t>(t[i] - '0');
+        // Fewer than 19 digits read cannot overflow.
+        if (i - d >= 19 && r > (UINT64_MAX - c) / 10) return 0;
+        r = r * 10 + c;
+    }
+    if (i == d || jusqu_au_blanc(t, i) == 0) return 0;
     v = r;
-    return true;
+    return i;
 }
 
 // The same for a field that is read and dropped: a leading minus wraps modulo 2^64, as the
 // stream extraction of an unsigned does.
-bool lire_modulo(std::string_view tok, uint64_t& v) {
-    if (tok.empty() || tok[0] != '-') return lire_naturel(tok, v);
+std::size_t lire_modulo(std::string_view t, uint64_t& v) {
+    if (t.empty() || t[0] != '-') return lire_naturel(t, v);
     uint64_t r = 0;
-    if (tok.size() < 2 || tok[1] == '+' || !lire_naturel(tok.substr(1), r)) return false;
+    if (t.size() < 2 || t[1] == '+') return 0;
+    const std::size_t n = lire_naturel(t.substr(1), r);
+    if (n == 0) return 0;
     v = uint64_t{0} - r;
-    return true;
+    return n + 1;
 }
 
-bool lire_relatif(std::string_view tok, int64_t& v) {
-    const bool moins = !tok.empty() && tok[0] == '-';
-    std::string_view m = tok;
-    if (!m.empty() && (m[0] == '-' || m[0] == '+')) m.remove_prefix(1);
+std::size_t lire_relatif(std::string_view t, int64_t& v) {
+    const bool moins = !t.empty() && t[0] == '-';
+    const std::size_t s = !t.empty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
+    if (s < t.size() && (t[s] == '-' || t[s] == '+')) return 0;
     uint64_t r = 0;
-    if (m.empty() || m[0] == '-' || m[0] == '+' || !lire_naturel(m, r)) return false;
-    if (r > (moins ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1)) return false;
+    const std::size_t n = lire_naturel(t.substr(s), r);
+    if (n == 0 || r > (moins ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1)) return 0;
     v = moins ? static_cast<int64_t>(uint64_t{0} - r) : static_cast<int64_t>(r);
-    return true;
+    return s + n;
 }
 
 // The powers of ten that a long double holds exactly: 10^n = 2^n 5^n, and 5^27 < 2^64.
@@ -93,8 +141,9 @@ constexpr long double dix[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  
 constexpr int dix_max = 27;
 
 // Decimal or exponent form, as the stream extraction of a real accepts it: optional sign,
-// digits with an optional decimal point, optional exponent. The whole token must be one,
-// and it must fit a long double: neither infinite nor, unless its digits are all zero, zero.
+// digits with an optional decimal point, optional exponent. The whole token must be one
+// (its length is left in `lu`), and it must fit a long double: neither infinite nor,
+// unless its digits are all zero, zero.
 //
 // The value is the one strtold gives, correctly rounded. When the significant digits form
 // an integer n of at most 19 digits (n < 2^64, exact in a long double) and the value is
@@ -103,7 +152,7 @@ constexpr int dix_max = 27;
 // or 17 digits, exponents within a few tens) take that way. Every other text goes through
 // strtold.
 enum class Reel { lu, illisible, hors_portee };
-Reel lire_reel(std::string_view tok, long double& v) {
+Reel lire_reel(std::string_view tok, std::size_t& lu, long double& v) {
     std::size_t i = 0;
     const std::size_t n = tok.size();
     std::size_t chiffres = 0, fraction = 0;  // digits in all, and after the point
@@ -135,7 +184,8 @@ Reel lire_reel(std::string_view tok, long double& v) {
         if (ne == 0) return Reel::illisible;
         if (e_moins) e = -e;
     }
-    if (i != n) return Reel::illisible;
+    lu = jusqu_au_blanc(tok, i);
+    if (lu == 0) return Reel::illisible;
     if (signif == 0) {  // all zero: zero with the sign written, whatever the exponent
         v = moins ? -0.0L : 0.0L;
         return Reel::lu;
@@ -149,7 +199,7 @@ Reel lire_reel(std::string_view tok, long double& v) {
             return Reel::lu;
         }
     }
-    const std::string s(tok);
+    const std::string s(tok.substr(0, lu));
     v = std::strtold(s.c_str(), nullptr);
     return std::isinf(v) || v == 0 ? Reel::hors_portee : Reel::lu;
 }
@@ -230,40 +280,73 @@ struct Lecteur {
         return " (le fichier annonce " + nombre(nbnds) + (nbnds > 1 ? " noeuds)" : " noeud)");
     }
 
+    // The text from the next token to the end; where the token starts is where an error
+    // stands.
+    std::string_view suite() {
+        while (c.pos < c.t.size() && blanc(c.t[c.pos])) ++c.pos;
+        c.debut = c.pos;
+        return c.t.substr(c.pos);
+    }
+    // The token that a reading refused, for its message.
+    std::string_view jeton() {
+        c.pos = c.debut;
+        return mot(c);
+    }
+
     // Each reading takes what it reads as a callable that names it ("x du noeud 5"): the
-    // name is made only when a message needs it.
+    // name is made only when a message needs it. What is read is stored only if it is read.
     template <class Quoi>
     bool naturel(Quoi quoi, uint64_t& v) {
-        const std::string_view tok = mot(c);
-        return lire_naturel(tok, v) || attendu(quoi(), tok);
+        uint64_t r = 0;
+        const std::size_t n = lire_naturel(suite(), r);
+        if (n == 0) return attendu(quoi(), jeton());
+        c.pos += n;
+        v = r;
+        return true;
     }
     template <class Quoi>
     bool champ(Quoi quoi, uint64_t& v) {
-        const std::string_view tok = mot(c);
-        return lire_modulo(tok, v) || attendu(quoi(), tok);
+        uint64_t r = 0;
+        const std::size_t n = lire_modulo(suite(), r);
+        if (n == 0) return attendu(quoi(), jeton());
+        c.pos += n;
+        v = r;
+        return true;
     }
     template <class Quoi>
     bool relatif(Quoi quoi, int64_t& v) {
-        const std::string_view tok = mot(c);
-        return lire_relatif(tok, v) || attendu(quoi(), tok);
+        int64_t r = 0;
+        const std::size_t n = lire_relatif(suite(), r);
+        if (n == 0) return attendu(quoi(), jeton());
+        c.pos += n;
+        v = r;
+        return true;
     }
     template <class Quoi>
     bool reel(Quoi quoi, long double& v) {
-        const std::string_view tok = mot(c);
-        switch (lire_reel(tok, v)) {
-            case Reel::lu: return true;
-            case Reel::illisible: return attendu("nombre r\xE9" "el (" + quoi() + ")", tok);
-            case Reel::hors_portee: break;
+        std::size_t n = 0;
+        long double r = 0;
+        const Reel lu = lire_reel(suite(), n, r);
+        if (lu == Reel::lu) {
+            c.pos += n;
+            v = r;
+            return true;
         }
+        const std::string_view tok = jeton();
+        if (lu == Reel::illisible) return attendu("nombre r\xE9" "el (" + quoi() + ")", tok);
+        v = r;
         return refuser(quoi() + " hors de port\xE9" "e d'un long double : " + montrer(tok));
     }
     // A corner of a triangle: a node that a record defined, 1 ... nbnds.
     template <class Quoi>
     bool noeud(Quoi quoi, uint64_t& v) {
-        const std::string_view tok = mot(c);
-        if (!lire_naturel(tok, v)) return attendu("num\xE9ro de noeud (" + quoi() + ")", tok);
-        if (v >= 1 && v <= static_cast<uint64_t>(nbnds)) return true;
-        return refuser(quoi() + " : num\xE9ro de noeud " + montrer(tok) + " hors de 1 ... " +
+        uint64_t r = 0;
+        const std::size_t n = lire_naturel(suite(), r);
+        if (n == 0) return attendu("num\xE9ro de noeud (" + quoi() + ")", jeton());
+        c.pos += n;
+        v = r;
+        if (r >= 1 && r <= static_cast<uint64_t>(nbnds)) return true;
+        return refuser(quoi() + " : num\xE9ro de noeud " + montrer(jeton()) + " hors de 1 ... " +
                        nombre(nbnds) + annonce());
     }
 

@@ -120,6 +120,14 @@ TEST(Lecture, RealsAreReadAsStrtoldReadsThem) {
     for (const std::string& s : a_mi_chemin()) t.push_back(s);
     ASSERT_GT(t.size(), 300u);
     comme_strtold(t);
+    // The same at the very end of the text, where fewer bytes follow the digits.
+    for (const std::string& s : t) {
+        const Lecture l = lire_msh("$NOD\n1\n1 " + s);
+        ASSERT_EQ(l.erreur, "Erreur dans maillage.msh, ligne 3 : nombre r\xE9" "el (y du noeud 1) "
+                            "attendu, trouv\xE9 la fin du fichier") << s;
+        const Bits80 lu = bits80(x[1]), r = bits80(std::strtold(s.c_str(), nullptr));
+        EXPECT_TRUE(lu.m == r.m && lu.se == r.se) << s;
+    }
 }
 
 // Random numbers of the shapes Gmsh and printf write, and random digit strings of 15 to 22

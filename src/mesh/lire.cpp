@@ -65,6 +65,9 @@ uint64_t huit_octets(const char* p) {
 }
 constexpr uint64_t octets(uint8_t b) { return 0x0101010101010101u * b; }
 
+constexpr uint64_t puissances_dix[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                        100000000};
+
 // The bytes of w that are not digits, as their high bits.
 uint64_t non_chiffres(uint64_t w) {
     const uint64_t bas = w & octets(0x7F);  // no carry between bytes from here on
@@ -156,19 +159,38 @@ Reel lire_reel(std::string_view tok, std::size_t& lu, long double& v) {
     std::size_t i = 0;
     const std::size_t n = tok.size();
     std::size_t chiffres = 0, fraction = 0;  // digits in all, and after the point
-    uint64_t m = 0;    // the significant digits, while there are at most 19 of them
-    int signif = 0;    // digits from the first non-zero one
+    uint64_t m = 0;           // the significant digits, while there are at most 19 of them
+    std::size_t signif = 0;   // digits from the first non-zero one
     const bool moins = n != 0 && tok[0] == '-';
     if (i < n && (tok[i] == '+' || tok[i] == '-')) ++i;
-    const auto prendre = [&](char c) {
-        const uint64_t d = static_cast<uint64_t>(c - '0');
-        if (signif != 0 || d != 0) {
-            if (++signif <= 19) m = m * 10 + d;
+    // The run of digits at i, eight at a time where the text allows it; returns its end.
+    const auto prendre = [&](std::size_t i) {
+        if (signif == 0)
+            while (i < n && tok[i] == '0') ++i;
+        while (i + 8 <= n) {
+            const uint64_t w = huit_octets(tok.data() + i);
+            const uint64_t autres = non_chiffres(w);
+            const int k = autres == 0 ? 8 : __builtin_ctzll(autres) / 8;
+            if (k == 0) return i;
+            if (signif + static_cast<std::size_t>(k) <= 19)
+                m = m * puissances_dix[k] + valeur_chiffres(w, k);
+            signif += static_cast<std::size_t>(k);
+            i += static_cast<std::size_t>(k);
+            if (k < 8) return i;
         }
+        for (; i < n && chiffre(tok[i]); ++i)
+            if (++signif <= 19) m = m * 10 + static_cast<uint64_t>(tok[i] - '0');
+        return i;
     };
-    for (; i < n && chiffre(tok[i]); ++i, ++chiffres) prendre(tok[i]);
-    if (i < n && tok[i] == '.')
-        for (++i; i < n && chiffre(tok[i]); ++i, ++chiffres, ++fraction) prendre(tok[i]);
+    std::size_t j = prendre(i);
+    chiffres += j - i;
+    i = j;
+    if (i < n && tok[i] == '.') {
+        j = prendre(++i);
+        chiffres += j - i;
+        fraction = j - i;
+        i = j;
+    }
     if (chiffres == 0) return Reel::illisible;
     // The written exponent, counted while it stays below a bound past which only strtold
     // decides.

@@ -85,20 +85,8 @@ uint64_t valeur_chiffres(uint64_t w, int n) {
     return (w * 10000 + (w >> 32)) & 0xFFFFFFFFu;
 }
 
-// Decimal integer, optionally with a plus sign.
-std::size_t lire_naturel(std::string_view t, uint64_t& v) {
-    // Most tokens are short numbers: up to 7 digits and the byte after them, taken at once.
-    if (t.size() >= 8) {
-        const uint64_t w = huit_octets(t.data());
-        const uint64_t autres = non_chiffres(w);
-        if (autres != 0) {
-            const int n = __builtin_ctzll(autres) / 8;
-            if (n != 0 && blanc(t[static_cast<std::size_t>(n)])) {
-                v = valeur_chiffres(w, n);
-                return static_cast<std::size_t>(n);
-            }
-        }
-    }
+// Decimal integer, optionally with a plus sign: the whole of the reading below, byte by byte.
+std::size_t lire_naturel_long(std::string_view t, uint64_t& v) {
     const std::size_t d = !t.empty() && t[0] == '+' ? 1 : 0;
     std::size_t i = d;
     uint64_t r = 0;
@@ -111,6 +99,23 @@ std::size_t lire_naturel(std::string_view t, uint64_t& v) {
     if (i == d || jusqu_au_blanc(t, i) == 0) return 0;
     v = r;
     return i;
+}
+
+// Decimal integer, optionally with a plus sign. Most tokens are short numbers: up to 7
+// digits and the byte after them are taken at once.
+inline std::size_t lire_naturel(std::string_view t, uint64_t& v) {
+    if (t.size() >= 8) {
+        const uint64_t w = huit_octets(t.data());
+        const uint64_t autres = non_chiffres(w);
+        if (autres != 0) {
+            const int n = __builtin_ctzll(autres) / 8;
+            if (n != 0 && blanc(t[static_cast<std::size_t>(n)])) {
+                v = valeur_chiffres(w, n);
+                return static_cast<std::size_t>(n);
+            }
+        }
+    }
+    return lire_naturel_long(t, v);
 }
 
 // The same for a field that is read and dropped: a leading minus wraps modulo 2^64, as the

@@ -49,15 +49,17 @@ void BM_ecrire_kg(benchmark::State& state, const std::string& maillage) {
 BENCHMARK_CAPTURE(BM_ecrire_kg, pleine, maillage_pleine())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ecrire_kg, plaque, maillage_plaque())->Unit(benchmark::kMillisecond);
 
+// The assembly on one thread, and on as many as it takes by itself (argument 0).
 void BM_assembler(benchmark::State& state, const std::string& maillage) {
     preparer(maillage);
-    for (auto _ : state) assembler(calcul);
+    const unsigned fils = static_cast<unsigned>(state.range(0));
+    for (auto _ : state) assembler(calcul, fils);
     state.counters["triangles/s"] = benchmark::Counter(
         static_cast<double>(nbelts) * static_cast<double>(state.iterations()),
         benchmark::Counter::kIsRate);
 }
-BENCHMARK_CAPTURE(BM_assembler, pleine, maillage_pleine())->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_assembler, plaque, maillage_plaque())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_assembler, pleine, maillage_pleine())->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_assembler, plaque, maillage_plaque())->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_reel(benchmark::State& state) {
     char t[reel_max];

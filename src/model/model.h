@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <iosfwd>
 #include <limits>
@@ -84,8 +85,9 @@ extern uint32_t k_col[nb_k_max + 1];           // column of each stored entry
 extern long double k_val[nb_k_max + 1];        // value of each stored entry; k_val[0] = +0
 extern uint64_t nb_lignes_k;                   // rows held: 2 nbnds + the springs
 // Whether the motif above holds for the mesh now in the tables: motif_perime when a mesh
-// has been read since it was laid out, motif_vide while its values are still all +0,
-// motif_rempli once an assembly has added to them.
+// has been read since it was laid out, motif_vide once it is laid out (its values are those
+// an earlier mesh left: the assembly clears each row before it adds to it), motif_rempli
+// once an assembly has built k in it.
 constexpr uint8_t motif_perime = 0, motif_vide = 1, motif_rempli = 2;
 extern uint8_t etat_motif;
 extern uint64_t nds_bord;                     // nodes that received a support spring
@@ -219,3 +221,17 @@ inline char* place(Sortie& s) {
 void fermer(Sortie& s);  // the file complete and closed: it waits for publier
 // Renames every output that `fermer` completed into place, all or none.
 void publier();
+
+// Work shared out between threads (equipe.cpp).
+// Runs f(0), ..., f(n - 1) at once and returns when all are done: f(0) on the calling thread,
+// the others on threads kept from one call to the next (started by the first call that needs
+// them, with every signal blocked). Where the system gives no more threads, the calls left
+// run here in turn. For one thread of the run at a time; f must not call it again.
+void en_parallele(unsigned n, const std::function<void(unsigned)>& f);
+// The threads worth sharing `travail` units of work out between, each taking `par_fil` at
+// least: from 1 to 8, and no more than the processors.
+unsigned fils_utiles(uint64_t travail, uint64_t par_fil);
+// Starts, on a thread of its own, the threads that en_parallele will take (as many as are
+// worth having on this machine): called early in a run that will need them, it spares the
+// steps the time their start takes.
+void preparer_equipe();

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "model.h"
 #include "stiffness.h"
@@ -20,57 +22,86 @@ void tenir(uint64_t ressorts) {
                 std::to_string(ordre) + " lignes et colonnes)");
 }
 
-}  // namespace
+// The triangles that name each node, in increasing order: those of node a are
+// tri_de[p], p in debut_tri[a] ... debut_tri[a + 1] - 1; a triangle that names a node twice
+// is listed once under it. Sized by the mesh, as the assembly of its rows takes them.
+std::vector<uint64_t> debut_tri;
+std::vector<uint32_t> tri_de;
 
-// Lays out the motif of k for the mesh in the tables, every value +0. First each node's
-// neighbours: itself and the two other corners of each of its triangles, counted, placed
-// by node, then sorted and their repeats dropped in place. Then the rows, two a node and
-// one a spring, each with its columns in ascending order.
-void tracer_motif() {
+void lister_triangles() {
     const uint64_t n = static_cast<uint64_t>(nbnds);
     const uint64_t t = static_cast<uint64_t>(nbelts);
-    uint64_t* const debut = debut_voisins;
-    // Node a's count, in debut[a + 1]: itself, and two for each of its triangles.
-    debut[1] = 1;
-    for (uint64_t a = 1; a <= n; ++a) debut[a + 1] = 1;
+    const auto chaque = [](uint64_t i, auto f) {
+        const uint64_t n1 = elt[i][1], n2 = elt[i][2], n3 = elt[i][3];
+        f(n1);
+        if (n2 != n1) f(n2);
+        if (n3 != n1 && n3 != n2) f(n3);
+    };
+    debut_tri.assign(n + 2, 0);
+    for (uint64_t i = 1; i <= t; ++i) chaque(i, [](uint64_t a) { ++debut_tri[a + 1]; });
+    debut_tri[1] = 1;
+    for (uint64_t a = 1; a <= n; ++a) debut_tri[a + 1] += debut_tri[a];
+    tri_de.resize(debut_tri[n + 1]);
+    // Placed at debut_tri[a], which then moves on to where a + 1 starts, and back after.
     for (uint64_t i = 1; i <= t; ++i)
-        for (int c = 1; c <= 3; ++c) debut[elt[i][c] + 1] += 2;
-    for (uint64_t a = 1; a <= n; ++a) debut[a + 1] += debut[a];
-    // Placed at debut[a], which then moves to the end of node a's run: where a + 1 starts.
-    for (uint64_t a = 1; a <= n; ++a) voisins[debut[a]++] = static_cast<uint32_t>(a);
-    for (uint64_t i = 1; i <= t; ++i) {
-        const uint32_t n1 = static_cast<uint32_t>(elt[i][1]), n2 = static_cast<uint32_t>(elt[i][2]),
-                       n3 = static_cast<uint32_t>(elt[i][3]);
-        voisins[debut[n1]++] = n2;
-        voisins[debut[n1]++] = n3;
-        voisins[debut[n2]++] = n1;
-        voisins[debut[n2]++] = n3;
-        voisins[debut[n3]++] = n1;
-        voisins[debut[n3]++] = n2;
-    }
-    for (uint64_t a = n; a >= 1; --a) debut[a + 1] = debut[a];
+        chaque(i, [i](uint64_t a) { tri_de[debut_tri[a]++] = static_cast<uint32_t>(i); });
+    for (uint64_t a = n; a >= 1; --a) debut_tri[a + 1] = debut_tri[a];
+    debut_tri[1] = 1;
+}
+
+// The nodes shared out between `fils` threads, each share with about as many triangle
+// corners: share f is the nodes bornes[f] ... bornes[f + 1] - 1.
+std::vector<uint64_t> partager(unsigned fils) {
+    const uint64_t n = static_cast<uint64_t>(nbnds);
+    const uint64_t total = debut_tri[n + 1] - 1;
+    std::vector<uint64_t> bornes{1};
+    for (uint64_t a = 1; a <= n && bornes.size() < fils; ++a)
+        if ((debut_tri[a + 1] - 1) * fils >= total * bornes.size()) bornes.push_back(a + 1);
+    while (bornes.size() <= fils) bornes.push_back(n + 1);
+    return bornes;
+}
+
+}  // namespace
+
+// Lays out the motif of k for the mesh in the tables. First each node's triangles; then,
+// node by node on a few threads, its neighbours: itself and the corners of its triangles,
+// sorted and without repeats, each node's at a place that holds as many as its triangles
+// could give, then moved down together. Then the rows, two a node and one a spring, each
+// with its columns in ascending order, placed here and filled node by node on the threads.
+// The values are not touched.
+void tracer_motif() {
+    const uint64_t n = static_cast<uint64_t>(nbnds);
+    lister_triangles();
+    const unsigned fils = fils_utiles(debut_tri[n + 1] - 1, 4096);
+    const std::vector<uint64_t> bornes = partager(fils);
+    uint64_t* const debut = debut_voisins;
+    // Node a's at provisoire(a), 1 + 2 per triangle from there; their count in debut[a + 1].
+    const auto provisoire = [](uint64_t a) { return voisins + a + 2 * (debut_tri[a] - 1); };
+    en_parallele(fils, [&](unsigned f) {
+        for (uint64_t a = bornes[f]; a < bornes[f + 1]; ++a) {
+            uint32_t* const v0 = provisoire(a);
+            uint32_t* v = v0;
+            *v++ = static_cast<uint32_t>(a);
+            for (uint64_t p = debut_tri[a]; p < debut_tri[a + 1]; ++p)
+                for (int c = 1; c <= 3; ++c)
+                    if (elt[tri_de[p]][c] != a) *v++ = static_cast<uint32_t>(elt[tri_de[p]][c]);
+            std::sort(v0, v);
+            debut[a + 1] = static_cast<uint64_t>(std::unique(v0, v) - v0);
+        }
+    });
     debut[1] = 1;
-    // Each run sorted and its repeats dropped, moved down over the repeats of the runs before.
-    uint64_t w = 1, lu = 1;
     for (uint64_t a = 1; a <= n; ++a) {
-        const uint64_t fin = debut[a + 1];
-        std::sort(voisins + lu, voisins + fin);
-        debut[a] = w;
-        for (uint64_t p = lu; p < fin; ++p)
-            if (w == debut[a] || voisins[p] != voisins[w - 1]) voisins[w++] = voisins[p];
-        lu = fin;
+        const uint64_t m = debut[a + 1];
+        std::memmove(voisins + debut[a], provisoire(a), m * sizeof(uint32_t));
+        debut[a + 1] = debut[a] + m;
     }
-    debut[n + 1] = w;
 
     uint64_t p = 1, s = ddl_noeuds();
     for (uint64_t a = 1; a <= n; ++a) {
-        for (uint64_t r = ddl_x(a); r <= ddl_y(a); ++r) {
-            k_ligne[r] = p;
-            for (uint64_t v = debut[a]; v < debut[a + 1]; ++v) {
-                k_col[p++] = static_cast<uint32_t>(ddl_x(voisins[v]));
-                k_col[p++] = static_cast<uint32_t>(ddl_y(voisins[v]));
-            }
-        }
+        const uint64_t m = 2 * (debut[a + 1] - debut[a]);
+        k_ligne[ddl_x(a)] = p;
+        k_ligne[ddl_y(a)] = p + m;
+        p += 2 * m;
         if (a_ressort(a)) {
             tenir(++s - ddl_noeuds());
             k_col[p++] = static_cast<uint32_t>(s);
@@ -84,84 +115,23 @@ void tracer_motif() {
     }
     nb_lignes_k = s;
     k_ligne[s + 1] = p;
-    // Also what an earlier assembly in this process left.
-    for (uint64_t q = 0; q < p; ++q) k_val[q] = 0;
+    en_parallele(fils, [&](unsigned f) {
+        for (uint64_t a = bornes[f]; a < bornes[f + 1]; ++a)
+            for (uint64_t r = ddl_x(a); r <= ddl_y(a); ++r) {
+                uint32_t* c = k_col + k_ligne[r];
+                for (uint64_t v = debut[a]; v < debut[a + 1]; ++v) {
+                    *c++ = static_cast<uint32_t>(ddl_x(voisins[v]));
+                    *c++ = static_cast<uint32_t>(ddl_y(voisins[v]));
+                }
+            }
+    });
     etat_motif = motif_vide;
 }
 
 namespace {
 
-// The triangle's 36 entries, by local degree of freedom ux1, uy1, ux2, uy2, ux3, uy3: two
-// corners that are one node share their entries, as the dense table had them share cells.
+// The local degrees of freedom of a triangle: ux1, uy1, ux2, uy2, ux3, uy3.
 constexpr int ux1 = 0, uy1 = 1, ux2 = 2, uy2 = 3, ux3 = 4, uy3 = 5;
-long double* e[6][6];
-
-void situer(const uint64_t (&nd)[3]) {
-    for (int a = 0; a < 3; ++a) {
-        const uint32_t* const v = voisins + debut_voisins[nd[a]];
-        const uint32_t* const f = voisins + debut_voisins[nd[a] + 1];
-        long double* const lx = k_val + k_ligne[ddl_x(nd[a])];
-        long double* const ly = k_val + k_ligne[ddl_y(nd[a])];
-        for (int b = 0; b < 3; ++b) {
-            // Both rows of a node list its neighbours in the same order, two columns each.
-            const std::ptrdiff_t c = 2 * (std::lower_bound(v, f, nd[b]) - v);
-            e[2 * a][2 * b] = lx + c;
-            e[2 * a][2 * b + 1] = lx + c + 1;
-            e[2 * a + 1][2 * b] = ly + c;
-            e[2 * a + 1][2 * b + 1] = ly + c + 1;
-        }
-    }
-}
-
-void ajouter(int p, int q, long double terme) { *e[p][q] = terme + *e[p][q]; }
-void copier(int cible_l, int cible_c) { *e[cible_l][cible_c] = *e[cible_c][cible_l]; }
-
-// Entry (p, q) of k, which the motif holds.
-long double& tenue(uint64_t p, uint64_t q) { return k_val[place_k(p, q)]; }
-
-// The first triangle after whose assembly one of its entries of k is not finite (0: none).
-uint64_t premier_non_fini;
-
-bool finies() {
-    for (const auto& ligne : e)
-        for (const long double* c : ligne)
-            if (!std::isfinite(*c)) return false;
-    return true;
-}
-
-// The motif of k for the mesh in the tables, every value +0: laid out once for each mesh
-// read (the check of kg.mtx's size may have done it), its values cleared after an earlier
-// assembly.
-void preparer_k() {
-    if (etat_motif == motif_perime)
-        tracer_motif();
-    else if (etat_motif == motif_rempli)
-        for (uint64_t q = 0; q < k_ligne[nb_lignes_k + 1]; ++q) k_val[q] = 0;
-    etat_motif = motif_rempli;
-    premier_non_fini = 0;
-}
-
-// A mesh's node numbers jump about from one triangle to the next: the tables of the
-// triangles ahead of triangle i are asked for early, in two steps (their nodes' entries in
-// the tables, then the rows these lead to), so that the memory answers while triangle i is
-// computed. The order of the additions is not changed.
-void anticiper(uint64_t i, uint64_t nt) {
-    if (i + 16 <= nt)
-        for (int c = 1; c <= 3; ++c) {
-            const uint64_t a = elt[i + 16][c];
-            __builtin_prefetch(&x[a]);
-            __builtin_prefetch(&y[a]);
-            __builtin_prefetch(&debut_voisins[a]);
-            __builtin_prefetch(&k_ligne[ddl_x(a)]);
-        }
-    if (i + 8 <= nt)
-        for (int c = 1; c <= 3; ++c) {
-            const uint64_t a = elt[i + 8][c];
-            __builtin_prefetch(voisins + debut_voisins[a]);
-            for (uint64_t r = ddl_x(a); r <= ddl_y(a); ++r)
-                for (int b = 0; b < 12; b += 4) __builtin_prefetch(k_val + k_ligne[r] + b);
-        }
-}
 
 // A triangle's corners and their coordinate differences, named by node pair.
 struct Triangle {
@@ -186,18 +156,7 @@ Triangle triangle(uint64_t i) {
     return t;
 }
 
-// Reports a triangle that names a node twice; its mark, or 0.
-uint8_t signaler_repete(std::ostream& rapport, const Triangle& t) {
-    const uint64_t i = t.i, n1 = t.n1, n2 = t.n2, n3 = t.n3;
-    if (n1 != n2 && n1 != n3 && n2 != n3) return 0;
-    if (n1 == n2)
-        rapport << "ERREUR !!! l'elt " << i << " le nd " << n1 << " est " << n2;
-    else if (n1 == n3)
-        rapport << "ERREUR !!! l'elt " << i << " le nd " << n1 << " est " << n3;
-    else
-        rapport << "ERREUR !!! l'elt " << i << " le nd " << n2 << " est " << n3;
-    return elt_repete;
-}
+bool repete(const Triangle& t) { return t.n1 == t.n2 || t.n1 == t.n3 || t.n2 == t.n3; }
 
 // The area A. The doubled area is rounded to double before halving: A carries at most 53
 // significant bits, and a doubled area beyond the double range makes A infinite.
@@ -206,102 +165,259 @@ long double aire(const Triangle& t) {
     return std::fabs(static_cast<long double>(D)) * 0.5;
 }
 
-// Reports a triangle of zero area; its mark, or 0.
-uint8_t signaler_aire(std::ostream& rapport, const Triangle& t, long double A) {
-    if (A != 0) return 0;
-    rapport << "Probl\xE8me : la surface  A=0 pour l'\xE9l\xE9ment " << t.i
-            << " d\xE9" "fini par les nds " << t.n1 << " " << t.n2 << " " << t.n3 << "\n";
-    return elt_aire_nulle;
-}
-
-// Adds the triangle's 6 x 6 stiffness at the places situer found, d = 4 A.
-void ajouter_triangle(const Triangle& t, long double d) {
+// Entry (l, c), l <= c in local order, of the triangle's 6 x 6 stiffness A B^T M B, with
+// d = 4 A; products left to right.
+[[gnu::always_inline]] inline long double terme(const Triangle& t, long double d, int l, int c) {
     const long double x21 = t.x21, x32 = t.x32, x13 = t.x13;
     const long double y12 = t.y12, y23 = t.y23, y31 = t.y31;
-    // The upper triangle, in local order, of A B^T M B; products left to right.
-    ajouter(ux1, ux1, (H1 * y23 * y23 + G * x32 * x32) / d);
-    ajouter(ux1, uy1, (H2 * x32 * y23 + G * x32 * y23) / d);
-    ajouter(ux1, ux2, (H1 * y31 * y23 + G * x32 * x13) / d);
-    ajouter(ux1, uy2, (H2 * x13 * y23 + G * x32 * y31) / d);
-    ajouter(ux1, ux3, (H1 * y12 * y23 + G * x32 * x21) / d);
-    ajouter(ux1, uy3, (H2 * x21 * y23 + G * x32 * y12) / d);
-    ajouter(uy1, uy1, (H1 * x32 * x32 + G * y23 * y23) / d);
-    ajouter(uy1, ux2, (H2 * x32 * y31 + G * x13 * y23) / d);
-    ajouter(uy1, uy2, (H1 * x32 * x13 + G * y31 * y23) / d);
-    ajouter(uy1, ux3, (H2 * x32 * y12 + G * x21 * y23) / d);
-    ajouter(uy1, uy3, (H1 * x32 * x21 + G * y12 * y23) / d);
-    ajouter(ux2, ux2, (H1 * y31 * y31 + G * x13 * x13) / d);
-    ajouter(ux2, uy2, (H2 * x13 * y31 + G * x13 * y31) / d);
-    ajouter(ux2, ux3, (H1 * y12 * y31 + G * x13 * x21) / d);
-    ajouter(ux2, uy3, (H2 * x21 * y31 + G * x13 * y12) / d);
-    ajouter(uy2, uy2, (H1 * x13 * x13 + G * y31 * y31) / d);
-    ajouter(uy2, ux3, (H2 * x13 * y12 + G * x21 * y31) / d);
-    ajouter(uy2, uy3, (H1 * x13 * x21 + G * y12 * y31) / d);
-    ajouter(ux3, ux3, (H1 * y12 * y12 + G * x21 * x21) / d);
-    ajouter(ux3, uy3, (H2 * x21 * y12 + G * x21 * y12) / d);
-    ajouter(uy3, uy3, (H1 * x21 * x21 + G * y12 * y12) / d);
-
-    // The mirrors come after all 21 sums and copy the accumulated value, so k stays
-    // exactly symmetric even when two triangles list a pair of nodes in other orders,
-    // or when a triangle repeats a node and two local entries share one cell.
-    copier(uy1, ux1);
-    copier(ux2, ux1);
-    copier(ux2, uy1);
-    copier(uy2, ux1);
-    copier(uy2, uy1);
-    copier(uy2, ux2);
-    copier(ux3, ux1);
-    copier(ux3, uy1);
-    copier(ux3, ux2);
-    copier(ux3, uy2);
-    copier(uy3, ux1);
-    copier(uy3, uy1);
-    copier(uy3, ux2);
-    copier(uy3, uy2);
-    copier(uy3, ux3);
+    switch (6 * l + c) {
+        case 6 * ux1 + ux1: return (H1 * y23 * y23 + G * x32 * x32) / d;
+        case 6 * ux1 + uy1: return (H2 * x32 * y23 + G * x32 * y23) / d;
+        case 6 * ux1 + ux2: return (H1 * y31 * y23 + G * x32 * x13) / d;
+        case 6 * ux1 + uy2: return (H2 * x13 * y23 + G * x32 * y31) / d;
+        case 6 * ux1 + ux3: return (H1 * y12 * y23 + G * x32 * x21) / d;
+        case 6 * ux1 + uy3: return (H2 * x21 * y23 + G * x32 * y12) / d;
+        case 6 * uy1 + uy1: return (H1 * x32 * x32 + G * y23 * y23) / d;
+        case 6 * uy1 + ux2: return (H2 * x32 * y31 + G * x13 * y23) / d;
+        case 6 * uy1 + uy2: return (H1 * x32 * x13 + G * y31 * y23) / d;
+        case 6 * uy1 + ux3: return (H2 * x32 * y12 + G * x21 * y23) / d;
+        case 6 * uy1 + uy3: return (H1 * x32 * x21 + G * y12 * y23) / d;
+        case 6 * ux2 + ux2: return (H1 * y31 * y31 + G * x13 * x13) / d;
+        case 6 * ux2 + uy2: return (H2 * x13 * y31 + G * x13 * y31) / d;
+        case 6 * ux2 + ux3: return (H1 * y12 * y31 + G * x13 * x21) / d;
+        case 6 * ux2 + uy3: return (H2 * x21 * y31 + G * x13 * y12) / d;
+        case 6 * uy2 + uy2: return (H1 * x13 * x13 + G * y31 * y31) / d;
+        case 6 * uy2 + ux3: return (H2 * x13 * y12 + G * x21 * y31) / d;
+        case 6 * uy2 + uy3: return (H1 * x13 * x21 + G * y12 * y31) / d;
+        case 6 * ux3 + ux3: return (H1 * y12 * y12 + G * x21 * x21) / d;
+        case 6 * ux3 + uy3: return (H2 * x21 * y12 + G * x21 * y12) / d;
+        default: return (H1 * x21 * x21 + G * y12 * y12) / d;  // uy3, uy3
+    }
 }
 
-// Reports the triangle after which one of its six diagonal entries is zero or negative;
-// its mark, or 0.
-uint8_t verifier_triangle(std::ostream& rapport, const Triangle& t) {
+// How a triangle goes into k, as it is written down: the 21 sums of the upper triangle in
+// local order, each term added to the entry's value, then the 15 mirrors, which copy the
+// accumulated value. k stays exactly symmetric after every triangle, even when two
+// triangles list a pair of nodes in other orders, or a triangle repeats a node and two local
+// entries are one entry of k.
+//
+// Each entry of k thus receives, from each triangle that reaches it, one term added to its
+// value, in the order of the triangles. Only triangles that share a node reach a common
+// entry: the rows of one node can be built by themselves, from that node's triangles taken
+// in order, and the nodes are shared out between threads. The row of a node n at local place
+// r and a column at local place q receive term (r, q), or (q, r) when q < r: its mirror.
+
+// The 12 entries that a triangle whose three corners differ adds to the two rows of its
+// corner at place `b` (0, 1 or 2); lx and ly are the rows, col[j] where corner j's columns
+// start in them.
+template <int b, int j, int u>
+[[gnu::always_inline]] inline void ajouter_entrees(const Triangle& t, long double d, long double* lx,
+                                                   long double* ly, const std::ptrdiff_t (&col)[3]) {
+    constexpr int rx = 2 * b, ry = 2 * b + 1, q = 2 * j + u;
+    long double& ex = lx[col[j] + u];
+    long double& ey = ly[col[j] + u];
+    ex = terme(t, d, q < rx ? q : rx, q < rx ? rx : q) + ex;
+    ey = terme(t, d, q < ry ? q : ry, q < ry ? ry : q) + ey;
+}
+
+template <int b>
+void ajouter_lignes(const Triangle& t, long double d, long double* lx, long double* ly,
+                    const std::ptrdiff_t (&col)[3]) {
+    ajouter_entrees<b, 0, 0>(t, d, lx, ly, col);
+    ajouter_entrees<b, 0, 1>(t, d, lx, ly, col);
+    ajouter_entrees<b, 1, 0>(t, d, lx, ly, col);
+    ajouter_entrees<b, 1, 1>(t, d, lx, ly, col);
+    ajouter_entrees<b, 2, 0>(t, d, lx, ly, col);
+    ajouter_entrees<b, 2, 1>(t, d, lx, ly, col);
+}
+
+// A triangle that names a node twice, into the rows of its node `a`: its 21 sums and 15
+// mirrors played on its own copy of the entries it reaches, two local entries on one node
+// pair sharing one copy. An entry of another node's row that pairs with a's is started
+// from its mirror in a's rows (equal to it, k being symmetric between triangles); the others
+// reach a's entries only through their mirrors, and do not matter here.
+void simuler(const Triangle& t, long double d, uint64_t a, long double* lx, long double* ly,
+             const std::ptrdiff_t (&col)[3]) {
+    const uint64_t nd[3] = {t.n1, t.n2, t.n3};
+    uint64_t g[6];  // the degree of freedom of each local one
+    for (int j = 0; j < 3; ++j) {
+        g[2 * j] = ddl_x(nd[j]);
+        g[2 * j + 1] = ddl_y(nd[j]);
+    }
+    const auto de_a = [&](uint64_t r) { return r == ddl_x(a) || r == ddl_y(a); };
+    // The value in a's rows of entry (r, local column q), r one of a's degrees of freedom.
+    const auto dans_a = [&](uint64_t r, int q) -> long double& {
+        long double* const ligne = r == ddl_x(a) ? lx : ly;
+        return ligne[col[q / 2] + q % 2];
+    };
+    int id[6][6];
+    long double v[36];
+    for (int p = 0; p < 6; ++p)
+        for (int q = 0; q < 6; ++q) {
+            int k = 6 * p + q;
+            for (int m = 0; m < 6 * p + q; ++m)
+                if (g[m / 6] == g[p] && g[m % 6] == g[q]) {
+                    k = m;
+                    break;
+                }
+            id[p][q] = k;
+            if (k != 6 * p + q) continue;
+            v[k] = de_a(g[p]) ? dans_a(g[p], q) : de_a(g[q]) ? dans_a(g[q], p) : 0;
+        }
+    for (int l = 0; l < 6; ++l)
+        for (int c = l; c < 6; ++c) v[id[l][c]] = terme(t, d, l, c) + v[id[l][c]];
+    for (int l = 1; l < 6; ++l)
+        for (int c = 0; c < l; ++c) v[id[l][c]] = v[id[c][l]];
+    for (int p = 0; p < 6; ++p)
+        if (de_a(g[p]))
+            for (int q = 0; q < 6; ++q) dans_a(g[p], q) = v[id[p][q]];
+}
+
+bool fini(const long double& v) { return (bits80(v).se & 0x7FFF) != 0x7FFF; }
+
+// What the rows of one share of the nodes found: the triangles to report (a repeated node
+// or a zero area, seen from their first corner; a diagonal entry <= 0 after them, from any
+// corner), and the first triangle after which one of its entries is not finite (0: none).
+struct Signale {
+    uint64_t i;
+    uint8_t marque;  // elt_repete, elt_aire_nulle, elt_diagonale (model.h)
+};
+struct Part {
+    std::vector<Signale> signales;
+    uint64_t non_fini = 0;
+};
+
+// The rows of nodes a0 ... a1 - 1, cleared, then each node's triangles added in order.
+void assembler_noeuds(uint64_t a0, uint64_t a1, Part& part) {
+    for (uint64_t a = a0; a < a1; ++a) {
+        const uint64_t px = k_ligne[ddl_x(a)], py = k_ligne[ddl_y(a)];
+        // The y row of a node on y = 0 also holds its spring's column: cleared too.
+        for (uint64_t q = px; q < k_ligne[ddl_y(a) + 1]; ++q) k_val[q] = 0;
+        long double* const lx = k_val + px;
+        long double* const ly = k_val + py;
+        // Both rows of a node list its neighbours in the same order, two columns each.
+        const uint32_t* const v = voisins + debut_voisins[a];
+        const uint32_t* const f = voisins + debut_voisins[a + 1];
+        const auto colonne = [&](uint64_t n) { return 2 * (std::lower_bound(v, f, n) - v); };
+        const std::ptrdiff_t ca = colonne(a);
+        const uint32_t* const tri = tri_de.data() + debut_tri[a];
+        const uint64_t nt = debut_tri[a + 1] - debut_tri[a];
+        for (uint64_t p = 0; p < nt; ++p) {
+            if (p + 4 < nt) __builtin_prefetch(&elt[tri[p + 4]][1]);
+            if (p + 2 < nt)
+                for (int j = 1; j <= 3; ++j) {
+                    __builtin_prefetch(&x[elt[tri[p + 2]][j]]);
+                    __builtin_prefetch(&y[elt[tri[p + 2]][j]]);
+                }
+            const uint64_t i = tri[p];
+            const Triangle t = triangle(i);
+            const long double A = aire(t), d = A * 4;
+            const std::ptrdiff_t col[3] = {colonne(t.n1), colonne(t.n2), colonne(t.n3)};
+            const bool r = repete(t);
+            if (a == t.n1 && (r || A == 0))
+                part.signales.push_back(Signale{i, static_cast<uint8_t>((r ? elt_repete : 0) |
+                                                                        (A == 0 ? elt_aire_nulle : 0))});
+            if (r)
+                simuler(t, d, a, lx, ly, col);
+            else if (a == t.n1)
+                ajouter_lignes<0>(t, d, lx, ly, col);
+            else if (a == t.n2)
+                ajouter_lignes<1>(t, d, lx, ly, col);
+            else
+                ajouter_lignes<2>(t, d, lx, ly, col);
+            // A NaN is not <= 0: it does not make a report.
+            if (lx[ca] <= 0 || ly[ca + 1] <= 0) part.signales.push_back(Signale{i, elt_diagonale});
+            if (part.non_fini == 0 || i < part.non_fini) {
+                bool finis = true;
+                for (int j = 0; j < 3; ++j)
+                    for (int u = 0; u < 2; ++u)
+                        finis = finis && fini(lx[col[j] + u]) && fini(ly[col[j] + u]);
+                if (!finis) part.non_fini = i;
+            }
+        }
+    }
+}
+
+// The first triangle after whose assembly one of its entries of k is not finite (0: none).
+uint64_t premier_non_fini;
+
+// Reports a triangle that names a node twice.
+void signaler_repete(std::ostream& rapport, const Triangle& t) {
+    const uint64_t i = t.i, n1 = t.n1, n2 = t.n2, n3 = t.n3;
+    if (n1 == n2)
+        rapport << "ERREUR !!! l'elt " << i << " le nd " << n1 << " est " << n2;
+    else if (n1 == n3)
+        rapport << "ERREUR !!! l'elt " << i << " le nd " << n1 << " est " << n3;
+    else
+        rapport << "ERREUR !!! l'elt " << i << " le nd " << n2 << " est " << n3;
+}
+
+// Reports a triangle of zero area.
+void signaler_aire(std::ostream& rapport, const Triangle& t) {
+    rapport << "Probl\xE8me : la surface  A=0 pour l'\xE9l\xE9ment " << t.i
+            << " d\xE9" "fini par les nds " << t.n1 << " " << t.n2 << " " << t.n3 << "\n";
+}
+
+// Reports a triangle after which one of its six diagonal entries is zero or negative.
+void signaler_diagonale(std::ostream& rapport, const Triangle& t) {
     const uint64_t i = t.i, n1 = t.n1, n2 = t.n2, n3 = t.n3;
     const long double x21 = t.x21, x32 = t.x32, x13 = t.x13;
     const long double y12 = t.y12, y23 = t.y23, y31 = t.y31;
-    // A NaN is not <= 0: it does not trigger the report.
-    const long double e1 = *e[ux1][ux1], e2 = *e[uy1][uy1], e3 = *e[ux2][ux2];
-    const long double e4 = *e[uy2][uy2], e5 = *e[ux3][ux3], e6 = *e[uy3][uy3];
-    if (!(e1 <= 0 || e2 <= 0 || e3 <= 0 || e4 <= 0 || e5 <= 0 || e6 <= 0)) return 0;
     rapport << "\nk[i][i] = 0 pour l'elt " << i << " compos\xE9 par les nds " << n1 << " " << n2
             << " " << n3 << "\n x12 =" << reel(-x21) << " x13 =" << reel(x13)
             << " x23 =" << reel(-x32) << "\n y12 =" << reel(y12) << " y13 =" << reel(-y31)
             << " y23=" << reel(y23);
-    return elt_diagonale;
 }
 
 }  // namespace
 
-void assembler(Calcul& c) {
+void assembler(Calcul& c, unsigned fils) {
     std::ostream& rapport = c.rapport;
     rapport << "G  = " << reel(G) << "\nH1 = " << reel(H1) << "\nH2 = " << reel(H2);
     rapport << "\nInitialisation \xE0 0 de la matrice de rigidit\xE9 k";
-    preparer_k();
+    if (etat_motif == motif_perime) tracer_motif();
+    etat_motif = motif_rempli;
     rapport << "             TERMIN\xC9" "E\n\n";
     rapport << "Remplissage et assemblage  de la mat de rigidit\xE9 k";
+
+    // Each thread clears the rows it builds (the springs' rows are cleared here), and the
+    // memory they take is first touched where it is used.
+    if (fils == 0) fils = fils_utiles(debut_tri[nbnds + 1] - 1, 2048);
+    const std::vector<uint64_t> bornes = partager(fils);
+    std::vector<Part> parts(fils);
+    en_parallele(fils, [&](unsigned f) { assembler_noeuds(bornes[f], bornes[f + 1], parts[f]); });
+    for (uint64_t q = k_ligne[ddl_noeuds() + 1]; q < k_ligne[nb_lignes_k + 1]; ++q) k_val[q] = 0;
+
+    // What is reported, in the order of the triangles, is also kept by triangle for the
+    // drawing of the plate.
+    premier_non_fini = 0;
     const uint64_t nt = static_cast<uint64_t>(nbelts);
-    for (uint64_t i = 1; i <= nt; ++i) {
-        anticiper(i, nt);
+    std::memset(elt_signale + 1, 0, nt);
+    std::vector<uint64_t> signales;
+    for (const Part& p : parts) {
+        if (p.non_fini != 0 && (premier_non_fini == 0 || p.non_fini < premier_non_fini))
+            premier_non_fini = p.non_fini;
+        for (const Signale& g : p.signales) {
+            elt_signale[g.i] |= g.marque;
+            signales.push_back(g.i);
+        }
+    }
+    std::sort(signales.begin(), signales.end());
+    signales.erase(std::unique(signales.begin(), signales.end()), signales.end());
+    for (uint64_t i : signales) {
         const Triangle t = triangle(i);
-        // What is reported is also kept, by triangle, for the drawing of the plate.
-        uint8_t signale = signaler_repete(rapport, t);
-        const long double A = aire(t);
-        signale |= signaler_aire(rapport, t, A);
-        situer({t.n1, t.n2, t.n3});
-        ajouter_triangle(t, A * 4);
-        signale |= verifier_triangle(rapport, t);
-        elt_signale[i] = signale;
-        if (premier_non_fini == 0 && !finies()) premier_non_fini = i;
+        if (elt_signale[i] & elt_repete) signaler_repete(rapport, t);
+        if (elt_signale[i] & elt_aire_nulle) signaler_aire(rapport, t);
+        if (elt_signale[i] & elt_diagonale) signaler_diagonale(rapport, t);
     }
 }
+
+namespace {
+
+// Entry (p, q) of k, which the motif holds.
+long double& tenue(uint64_t p, uint64_t q) { return k_val[place_k(p, q)]; }
+
+}  // namespace
 
 void lier_bord(Calcul& c) {
     const uint64_t n = static_cast<uint64_t>(nbnds);
@@ -322,13 +438,19 @@ void lier_bord(Calcul& c) {
 }
 
 void verifier_diagonale(Calcul& c) {
-    for (uint64_t i = 1; i <= ddl_noeuds(); ++i) {
-        const long double v = k_val[place_k(i, i)];
-        if (v < 0)
-            c.rapport << "erreur k[" << i << "][" << i << "] < 0\n";
-        else if (v == 0)
-            c.rapport << "erreur k[" << i << "][" << i << "] = 0\n";
-    }
+    // The rows looked at in shares on the threads, the few to report gathered by share.
+    const uint64_t lignes = ddl_noeuds();
+    const unsigned fils = fils_utiles(lignes, 1 << 14);
+    std::vector<std::vector<uint64_t>> signalees(fils);
+    en_parallele(fils, [&](unsigned f) {
+        for (uint64_t i = 1 + lignes * f / fils; i < 1 + lignes * (f + 1) / fils; ++i) {
+            const long double v = k_val[place_k(i, i)];
+            if (v <= 0) signalees[f].push_back(i);  // not a NaN
+        }
+    });
+    for (const std::vector<uint64_t>& s : signalees)
+        for (const uint64_t i : s)
+            c.rapport << "erreur k[" << i << "][" << i << (k_val[place_k(i, i)] < 0 ? "] < 0\n" : "] = 0\n");
 }
 
 void avertir_non_finis(const Calcul& c) {

@@ -15,13 +15,15 @@ void calc_kg(Calcul& c);
 // first part of calc_kg, and all of it that kgvorn-dessin, the bench and the tests take.
 void construire_k(Calcul& c);
 
-// Lays out the motif of k (model.h) for the mesh in the tables, every value +0, the springs
-// where the examination marked their nodes: the first step of assembler (which does not do
-// it again for the same mesh), and what the size of kg.mtx is bounded from.
+// Lays out the motif of k (model.h) for the mesh in the tables, the springs where the
+// examination marked their nodes, and lists each node's triangles: the first step of
+// assembler (which does not do it again for the same mesh), and what the size of kg.mtx is
+// bounded from. The values are left as they were; the assembly clears each row.
 void tracer_motif();
 // Prints the moduli, clears k and adds the 6 x 6 stiffness of every triangle, reporting
-// repeated nodes, zero areas and non-positive diagonals without stopping.
-void assembler(Calcul& c);
+// repeated nodes, zero areas and non-positive diagonals without stopping. The rows are built
+// on `fils` threads (0: as many as help, up to 8); no byte depends on it.
+void assembler(Calcul& c, unsigned fils = 0);
 // Gives every node that the examination marked nd_bord (model.h) a spring on a degree of
 // freedom of its own; sets nds_bord.
 void lier_bord(Calcul& c);

@@ -1,0 +1,123 @@
+// Work shared out between threads that are kept from one step of the run to the next:
+// starting a thread costs about as much as a step of a run on a small mesh does.
+#include <pthread.h>
+#include <signal.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "model.h"
+
+namespace {
+
+// The threads and the round they take part in: thread w makes the call tache(w + 1) of
+// each round that has more than w + 1 calls.
+struct Equipe {
+    std::mutex m;
+    std::condition_variable debut, fin;
+    const std::function<void(unsigned)>* tache = nullptr;
+    unsigned appels = 0;    // calls of the round, f(0) being the caller's
+    uint64_t tour = 0;      // rounds started
+    unsigned restants = 0;  // threads of the round still at work
+    std::vector<std::thread> fils;
+    bool recrutement = false;  // preparer_equipe's thread is starting them
+    std::condition_variable recrutes;
+};
+
+// Never destroyed: its threads wait on it until the process ends.
+Equipe& equipe() {
+    static Equipe* const e = new Equipe;
+    return *e;
+}
+
+void travailler(Equipe& e, unsigned w) {
+    uint64_t vu = 0;
+    std::unique_lock<std::mutex> l(e.m);
+    for (;;) {
+        e.debut.wait(l, [&] { return e.tour != vu; });
+        vu = e.tour;
+        if (w + 1 >= e.appels) continue;
+        const std::function<void(unsigned)>& f = *e.tache;
+        l.unlock();
+        f(w + 1);
+        l.lock();
+        if (--e.restants == 0) e.fin.notify_one();
+    }
+}
+
+// Starts threads until there are `n`. They start with every signal blocked: an interruption
+// is taken by the main thread, and never while it has the signals held (as when it puts the
+// outputs in place).
+void engager(Equipe& e, std::size_t n) {
+    sigset_t tous, avant;
+    sigfillset(&tous);
+    pthread_sigmask(SIG_BLOCK, &tous, &avant);
+    while (e.fils.size() < n) {
+        try {
+            e.fils.emplace_back(travailler, std::ref(e), static_cast<unsigned>(e.fils.size()));
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &avant, nullptr);
+}
+
+unsigned fils_max() {
+    const unsigned cpus = std::thread::hardware_concurrency();
+    return cpus == 0 ? 1 : cpus < 8 ? cpus : 8;
+}
+
+}  // namespace
+
+unsigned fils_utiles(uint64_t travail, uint64_t par_fil) {
+    const uint64_t utiles = travail / (par_fil == 0 ? 1 : par_fil);
+    const unsigned n = fils_max();
+    return utiles < n ? static_cast<unsigned>(utiles) + 1 : n;
+}
+
+void preparer_equipe() {
+    Equipe& e = equipe();
+    std::lock_guard<std::mutex> l(e.m);
+    if (e.recrutement || !e.fils.empty() || fils_max() == 1) return;
+    e.recrutement = true;
+    sigset_t tous, avant;
+    sigfillset(&tous);
+    pthread_sigmask(SIG_BLOCK, &tous, &avant);
+    try {
+        std::thread([&e] {
+            std::lock_guard<std::mutex> m(e.m);
+            engager(e, fils_max() - 1);
+            e.recrutement = false;
+            e.recrutes.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        e.recrutement = false;
+    }
+    pthread_sigmask(SIG_SETMASK, &avant, nullptr);
+}
+
+void en_parallele(unsigned n, const std::function<void(unsigned)>& f) {
+    if (n <= 1) {
+        if (n == 1) f(0);
+        return;
+    }
+    Equipe& e = equipe();
+    std::unique_lock<std::mutex> l(e.m);
+    e.recrutes.wait(l, [&] { return !e.recrutement; });
+    if (e.fils.size() + 1 < n) engager(e, n - 1);
+    const unsigned appels = e.fils.size() + 1 < n ? static_cast<unsigned>(e.fils.size()) + 1 : n;
+    e.tache = &f;
+    e.appels = appels;
+    e.restants = appels - 1;
+    ++e.tour;
+    l.unlock();
+    e.debut.notify_all();
+    f(0);
+    // The calls for which the system gave no thread, here in turn.
+    for (unsigned i = appels; i < n; ++i) f(i);
+    l.lock();
+    e.fin.wait(l, [&] { return e.restants == 0; });
+}

@@ -361,7 +361,6 @@ struct Lecteur {
         }
         const std::string_view tok = jeton();
         if (lu == Reel::illisible) return attendu("nombre r\xE9" "el (" + quoi() + ")", tok);
-        v = r;
         return refuser(quoi() + " hors de port\xE9" "e d'un long double : " + montrer(tok));
     }
     // A corner of a triangle: a node that a record defined, 1 ... nbnds.

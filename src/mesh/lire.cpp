@@ -573,8 +573,8 @@ struct Lecteur {
             i += m.triangles;
             autres += m.autres;
             for (uint64_t t = 0; t < types_comptes; ++t) par_type[t] += m.par_type[t];
-            c.pos = m.termine;
         }
+        if (pris != 0) c.pos = morceaux[pris - 1].termine;  // past "$ENDELM"
         while (pris == 0) {
             const std::string_view nelt = mot(c);
             if (nelt.empty()) return attendu("$ENDELM", nelt);

@@ -15,6 +15,9 @@
 #include "model.h"
 #include "stiffness.h"
 
+// The faults on demand of tests/panne.c, linked in.
+extern "C" void panne_regler(const char* regles);
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -71,18 +74,64 @@ TEST(TailleMtx, BoundsTheSizeOfEveryKgMtxWritten) {
     ecrire_mtx("maillage.msh");
     publier();
     const uint64_t taille = fs::file_size("kg.mtx");
-    // Cut into pieces of a few columns, on threads (23 pieces: 3 rounds of 8 threads at
-    // most; 6 pieces), and in one piece: the same bytes.
+    // In one piece by this thread alone, and cut into pieces of a few rows on threads
+    // (a row may begin in one piece and end in the next): 6 and 25 pieces, fewer than the
+    // ring holds; 244, each buffer used 7 or 8 times, by this thread alone and by 1 to 16
+    // others; pieces of 7 entries, most of them beginning and ending within a row (of 13
+    // entries or so); and the system taking at most 4099 bytes a write: the same bytes.
+    ecrire_mtx("maillage.msh", uint64_t{1} << 40, 0);
+    publier();
     const std::string entier = lire(d / "kg.mtx");
-    for (uint64_t par_piece : {1000, 4321}) {
-        ecrire_mtx("maillage.msh", par_piece);
+    EXPECT_EQ(entier.size(), taille);
+    const struct {
+        uint64_t par_piece;
+        int fils;
+        const char* panne;
+    } coupes[] = {{4321, -1, nullptr}, {1000, 8, nullptr}, {100, 0, nullptr}, {100, 1, nullptr},
+                  {100, 3, nullptr},   {100, 16, nullptr}, {7, 5, nullptr},   {100, 3, "write 1 court:4099"}};
+    for (const auto& c : coupes) {
+        panne_regler(c.panne);
+        ecrire_mtx("maillage.msh", c.par_piece, c.fils);
+        panne_regler(nullptr);
         publier();
-        EXPECT_TRUE(lire(d / "kg.mtx") == entier) << "pieces of " << par_piece << " entries";
+        EXPECT_TRUE(lire(d / "kg.mtx") == entier)
+            << "pieces of " << c.par_piece << " entries, " << c.fils << " threads"
+            << (c.panne ? ", short writes" : "");
     }
+
     fs::current_path(ici);
     fs::remove_all(d);
     EXPECT_GE(borne, taille);
     EXPECT_LT(borne, taille + taille * 3 / 10) << "a bound too loose to be of use";
+}
+
+// A write of kg.mtx that fails while the threads are at work: the run ends with the file's
+// name and the reason, the file keeps its previous content, and no temporary file is left.
+// The threads the run keeps do not follow a fork: the death test runs in a process of its
+// own.
+TEST(EcritureMtx, AWriteThatFailsWhileTheThreadsWorkLeavesThePreviousFile) {
+    const fs::path ici = fs::current_path(), d = fs::temp_directory_path() / "kgvorn_panne_mtx";
+    fs::create_directories(d);
+    fs::current_path(d);
+    ASSERT_TRUE(charger_texte(calcul, maillage_plaque()).erreur.empty());
+    construire_k(calcul);
+    ecrire_mtx("maillage.msh");
+    publier();
+    const std::string avant = lire(d / "kg.mtx");
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            panne_regler("write 3 ENOSPC");
+            ecrire_mtx("maillage.msh", 100, 8);
+        },
+        testing::ExitedWithCode(1), "^Erreur : impossible d'.crire kg.mtx : No space left on device\n$");
+    GTEST_FLAG_SET(death_test_style, style);
+    EXPECT_TRUE(lire(d / "kg.mtx") == avant);
+    for (const auto& e : fs::directory_iterator(d))
+        EXPECT_EQ(e.path().filename().string().rfind("kg.mtx.", 0), std::string::npos) << e.path();
+    fs::current_path(ici);
+    fs::remove_all(d);
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // Work shared out between threads that are kept from one step of the run to the next:
-// starting a thread costs about as much as a step of a run on a small mesh does.
+// starting a thread costs about as much as a step of a run on a small mesh does, and so does
+// waking one that sleeps, on a virtual machine: between two rounds close together the
+// threads wait awake a little while before they sleep.
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -14,18 +17,19 @@
 namespace {
 
 // The threads and the round they take part in: thread w makes the call tache(w + 1) of
-// each round that has more than w + 1 calls.
+// each round that has more than w + 1 calls. `tour` holds the rounds started, times 2^16,
+// plus the calls of the last one (f(0) being the caller's), read together in one load.
 struct Equipe {
     std::mutex m;
     std::condition_variable debut, fin;
     const std::function<void(unsigned)>* tache = nullptr;
-    unsigned appels = 0;    // calls of the round, f(0) being the caller's
-    uint64_t tour = 0;      // rounds started
-    unsigned restants = 0;  // threads of the round still at work
+    std::atomic<uint64_t> tour{0};
+    std::atomic<unsigned> restants{0};  // threads of the round still at work
     std::vector<std::thread> fils;
     bool recrutement = false;  // preparer_equipe's thread is starting them
     std::condition_variable recrutes;
 };
+constexpr uint64_t par_tour = uint64_t{1} << 16;
 
 // Never destroyed: its threads wait on it until the process ends.
 Equipe& equipe() {
@@ -33,18 +37,35 @@ Equipe& equipe() {
     return *e;
 }
 
+// How long a thread stays awake for the next round, or the caller for the end of one: some
+// 100 microseconds.
+constexpr int eveil = 1 << 12;
+
+template <class Pret>
+bool guetter(Pret pret) {
+    for (int i = 0; i < eveil; ++i) {
+        if (pret()) return true;
+        __builtin_ia32_pause();
+    }
+    return pret();
+}
+
 void travailler(Equipe& e, unsigned w) {
     uint64_t vu = 0;
-    std::unique_lock<std::mutex> l(e.m);
     for (;;) {
-        e.debut.wait(l, [&] { return e.tour != vu; });
-        vu = e.tour;
-        if (w + 1 >= e.appels) continue;
-        const std::function<void(unsigned)>& f = *e.tache;
-        l.unlock();
-        f(w + 1);
-        l.lock();
-        if (--e.restants == 0) e.fin.notify_one();
+        const auto nouveau = [&] { return e.tour.load(std::memory_order_acquire) / par_tour != vu; };
+        if (!guetter(nouveau)) {
+            std::unique_lock<std::mutex> l(e.m);
+            e.debut.wait(l, nouveau);
+        }
+        const uint64_t t = e.tour.load(std::memory_order_acquire);
+        vu = t / par_tour;
+        if (w + 1 >= t % par_tour) continue;
+        (*e.tache)(w + 1);
+        if (e.restants.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            std::lock_guard<std::mutex> l(e.m);
+            e.fin.notify_one();
+        }
     }
 }
 
@@ -105,19 +126,24 @@ void en_parallele(unsigned n, const std::function<void(unsigned)>& f) {
         return;
     }
     Equipe& e = equipe();
-    std::unique_lock<std::mutex> l(e.m);
-    e.recrutes.wait(l, [&] { return !e.recrutement; });
-    if (e.fils.size() + 1 < n) engager(e, n - 1);
-    const unsigned appels = e.fils.size() + 1 < n ? static_cast<unsigned>(e.fils.size()) + 1 : n;
-    e.tache = &f;
-    e.appels = appels;
-    e.restants = appels - 1;
-    ++e.tour;
-    l.unlock();
+    unsigned appels;
+    {
+        std::unique_lock<std::mutex> l(e.m);
+        e.recrutes.wait(l, [&] { return !e.recrutement; });
+        if (e.fils.size() + 1 < n) engager(e, std::min<std::size_t>(n - 1, par_tour - 1));
+        appels = e.fils.size() + 1 < n ? static_cast<unsigned>(e.fils.size()) + 1 : n;
+        e.tache = &f;
+        e.restants.store(appels - 1, std::memory_order_relaxed);
+        const uint64_t t = e.tour.load(std::memory_order_relaxed) / par_tour + 1;
+        e.tour.store(t * par_tour + appels, std::memory_order_release);
+    }
     e.debut.notify_all();
     f(0);
     // The calls for which the system gave no thread, here in turn.
     for (unsigned i = appels; i < n; ++i) f(i);
-    l.lock();
-    e.fin.wait(l, [&] { return e.restants == 0; });
+    const auto fini = [&] { return e.restants.load(std::memory_order_acquire) == 0; };
+    if (!guetter(fini)) {
+        std::unique_lock<std::mutex> l(e.m);
+        e.fin.wait(l, fini);
+    }
 }

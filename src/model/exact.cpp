@@ -3,14 +3,14 @@
 //
 // A finite v is m x 2^e with a 64-bit significand m. Its decimal exponent k is found from
 // e, and the 21 digits are the integer nearest D = v x 10^(20 - k), in [10^20, 10^21). A
-// table holds each power of ten 10^q, |q| <= 400, as a 128-bit p, truncated, and a power
-// of two: 10^q = (p + d) x 2^f with 0 <= d < 1. The product m x p, 192 bits, is then
-// D x 2^s less an error below m < 2^64: shifted right by s (119 to 126 here) it gives D's
-// integer part and the top 64 bits of its fraction, short of the truth by less than
-// 2^(128 - s) + 1 units of 2^-64. When that margin leaves no doubt on which side of one
-// half the fraction lies (and whether D reaches 10^20), the digits are proven; otherwise,
-// and outside the table, printf itself is asked. Ties (a fraction of exactly one half)
-// always go to printf, which rounds them as the rounding mode says.
+// table, made at compile time, holds each power of ten 10^q, |q| <= 400, as a 128-bit p,
+// truncated, and a power of two: 10^q = (p + d) x 2^f with 0 <= d < 1. The product m x p,
+// 192 bits, is then D x 2^s less an error below m < 2^64: shifted right by s (119 to 126
+// here) it gives D's integer part and the top 64 bits of its fraction, short of the truth
+// by less than 2^(128 - s) + 1 units of 2^-64. When that margin leaves no doubt on which
+// side of one half the fraction lies (and whether D reaches 10^20), the digits are proven;
+// otherwise, and outside the table, printf itself is asked. Ties (a fraction of exactly one
+// half) always go to printf, which rounds them as the rounding mode says.
 
 #include <cstdint>
 #include <cstdio>
@@ -28,72 +28,81 @@ struct Puissance {
     uint64_t haut, bas;  // p = haut x 2^64 + bas, 2^127 <= p < 2^128
     int32_t f;           // 10^q = (p + d) x 2^f, 0 <= d < 1
 };
-Puissance puissances[q_max - q_min + 1];
 
 // For v in [2^t, 2^(t + 1)), |t| <= t_max: floor(log10 v) is k0 = floor(t log10 2), or
 // k0 + 1 when the significand reaches seuils[t], about 10^(k0 + 1) / 2^(t - 63). A guess
 // only, that spares most values a second product: the digits are proven either way.
 constexpr int t_max = 1300;
-uint64_t seuils[2 * t_max + 1];
 
-// Built once, at start-up, with exact integer arithmetic on 18 words of 64 bits: 5^q by
+struct Tables {
+    Puissance puissances[q_max - q_min + 1];
+    uint64_t seuils[2 * t_max + 1];
+};
+
+// Built by the compiler, with exact integer arithmetic on 18 words of 64 bits: 5^q by
 // repeated products for q >= 0, and floor(2^1151 / 5^j) by repeated divisions by 5 for
 // 10^-j = 2^-j / 5^j (the floor of a floor divided by 5 is the floor of the quotient).
-struct Table {
-    static constexpr int mots = 18;
-    using Grand = uint64_t[mots];
+constexpr int mots = 18;
 
-    static int longueur(const Grand g) {  // bits
-        for (int i = mots - 1; i >= 0; --i)
-            if (g[i] != 0) return 64 * i + 64 - __builtin_clzll(g[i]);
-        return 0;
-    }
-    // floor(g / 2^n) for n >= 0, or g x 2^-n, in 128 bits (it has at most 128).
-    static u128 haut128(const Grand g, int n) {
-        u128 r = 0;
-        for (int b = 127; b >= 0; --b) {
-            const int i = b + n;  // bit of g
-            if (i >= 0 && i < 64 * mots && ((g[i / 64] >> (i % 64)) & 1)) r |= u128{1} << b;
-        }
-        return r;
-    }
-    static void ranger(int q, const Grand g, int decalage) {  // 10^q = g x 2^decalage
-        const int n = longueur(g) - 128;
-        const u128 p = haut128(g, n);
-        puissances[q - q_min] = {static_cast<uint64_t>(p >> 64), static_cast<uint64_t>(p),
-                                 static_cast<int32_t>(n + decalage)};
-    }
-    Table() {
-        Grand g = {1};
-        for (int q = 0; q <= q_max; ++q) {
-            ranger(q, g, q);
-            uint64_t retenue = 0;
-            for (uint64_t& w : g) {
-                const u128 t = u128{w} * 5 + retenue;
-                w = static_cast<uint64_t>(t);
-                retenue = static_cast<uint64_t>(t >> 64);
-            }
-        }
-        Grand h = {};
-        h[mots - 1] = uint64_t{1} << 63;  // 2^1151
-        for (int j = 1; j <= -q_min; ++j) {
-            uint64_t reste = 0;
-            for (int i = mots - 1; i >= 0; --i) {
-                const u128 t = (u128{reste} << 64) | h[i];
-                h[i] = static_cast<uint64_t>(t / 5);
-                reste = static_cast<uint64_t>(t % 5);
-            }
-            ranger(-j, h, -1151 - j);
-        }
-        for (int t = -t_max; t <= t_max; ++t) {
-            const int k = ((t * 78913) >> 18) + 1;
-            const Puissance& P = puissances[k - q_min];
-            const int u = P.f - t + 63;  // 10^k = p x 2^(u + t - 63)
-            const u128 p = (u128{P.haut} << 64) | P.bas;
-            seuils[t + t_max] = u > -64 ? ~uint64_t{0} : u <= -128 ? 0 : static_cast<uint64_t>(p >> -u);
+constexpr int longueur(const uint64_t* g) {  // bits
+    for (int i = mots - 1; i >= 0; --i)
+        if (g[i] != 0) return 64 * i + 64 - __builtin_clzll(g[i]);
+    return 0;
+}
+
+constexpr uint64_t mot(const uint64_t* g, int i) { return i < mots ? g[i] : 0; }
+
+// floor(g / 2^n) for n >= 0, or g x 2^-n, in 128 bits (it has at most 128).
+constexpr u128 haut128(const uint64_t* g, int n) {
+    if (n < 0) return ((u128{g[1]} << 64) | g[0]) << -n;
+    const int w = n / 64, b = n % 64;
+    u128 r = ((u128{mot(g, w + 1)} << 64) | mot(g, w)) >> b;
+    if (b != 0) r |= u128{mot(g, w + 2)} << (128 - b);
+    return r;
+}
+
+constexpr Puissance puissance(const uint64_t* g, int decalage) {  // 10^q = g x 2^decalage
+    const int n = longueur(g) - 128;
+    const u128 p = haut128(g, n);
+    return {static_cast<uint64_t>(p >> 64), static_cast<uint64_t>(p), static_cast<int32_t>(n + decalage)};
+}
+
+constexpr Tables construire() {
+    Tables t{};
+    uint64_t g[mots] = {1};
+    for (int q = 0; q <= q_max; ++q) {
+        t.puissances[q - q_min] = puissance(g, q);
+        uint64_t retenue = 0;
+        for (uint64_t& w : g) {
+            const u128 v = u128{w} * 5 + retenue;
+            w = static_cast<uint64_t>(v);
+            retenue = static_cast<uint64_t>(v >> 64);
         }
     }
-} table;
+    uint64_t h[mots] = {};
+    h[mots - 1] = uint64_t{1} << 63;  // 2^1151
+    for (int j = 1; j <= -q_min; ++j) {
+        uint64_t reste = 0;
+        for (int i = mots - 1; i >= 0; --i) {
+            const u128 v = (u128{reste} << 64) | h[i];
+            h[i] = static_cast<uint64_t>(v / 5);
+            reste = static_cast<uint64_t>(v % 5);
+        }
+        t.puissances[-j - q_min] = puissance(h, -1151 - j);
+    }
+    for (int e = -t_max; e <= t_max; ++e) {
+        const int k = ((e * 78913) >> 18) + 1;
+        const Puissance& P = t.puissances[k - q_min];
+        const int u = P.f - e + 63;  // 10^k = p x 2^(u + e - 63)
+        const u128 p = (u128{P.haut} << 64) | P.bas;
+        t.seuils[e + t_max] = u > -64 ? ~uint64_t{0} : u <= -128 ? 0 : static_cast<uint64_t>(p >> -u);
+    }
+    return t;
+}
+
+constexpr Tables tables = construire();
+constexpr const Puissance* puissances = tables.puissances;
+constexpr const uint64_t* seuils = tables.seuils;
 
 constexpr u128 dix20 = u128{10000000000000000000u} * 10;  // 10^20
 constexpr u128 dix21 = dix20 * 10;

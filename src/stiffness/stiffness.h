@@ -22,7 +22,8 @@ void construire_k(Calcul& c);
 void tracer_motif();
 // Prints the moduli, clears k and adds the 6 x 6 stiffness of every triangle, reporting
 // repeated nodes, zero areas and non-positive diagonals without stopping. The rows are built
-// on `fils` threads (0: as many as help, up to 8); no byte depends on it.
+// node by node, the nodes shared out between `fils` threads (0: as many as help, up to 8);
+// no byte depends on it.
 void assembler(Calcul& c, unsigned fils = 0);
 // Gives every node that the examination marked nd_bord (model.h) a spring on a degree of
 // freedom of its own; sets nds_bord.
@@ -38,9 +39,11 @@ void ecrire_kg();
 // Writes k to "kg.mtx" (Matrix Market, coordinate, real symmetric): its lower triangle, 1-based,
 // column by column, only the entries that are not +0, each to its last bit (21 digits, inf,
 // -inf, nan). `maillage`, the mesh file's name, goes into the header's comment line. The
-// text is made in pieces of about `par_piece` stored entries of k, several at a time on
-// threads of their own; the bytes do not depend on it.
-void ecrire_mtx(const char* maillage, uint64_t par_piece = uint64_t{1} << 16);
+// text is made in pieces of `par_piece` stored entries of k, several at a time by the
+// calling thread, which writes them, and `nb_fils` others of those the run keeps
+// (en_parallele, model.h; -1: as many as are worth having, 0: none); the bytes depend on
+// neither.
+void ecrire_mtx(const char* maillage, uint64_t par_piece = uint64_t{1} << 11, int nb_fils = -1);
 
 // What kg.vorn would take, known from the mesh tables before the matrix is assembled: every
 // line's length follows from nbnds and the springs (the nodes the examination marked on
@@ -57,7 +60,8 @@ void verifier_place_kg();
 
 // What kg.mtx would take at most, known from the mesh tables before the matrix is assembled:
 // the lower triangle of the motif (laid out here) with every entry a value of the longest
-// text, 29 bytes. `maillage` is the mesh file's name, as ecrire_mtx is given it.
+// text, 29 bytes, and a row number of as many digits as the order of k. `maillage` is the
+// mesh file's name, as ecrire_mtx is given it.
 uint64_t taille_mtx_max(const char* maillage);
 // The same end of the run as verifier_place_kg, for kg.mtx.
 void verifier_place_mtx(const char* maillage);

@@ -1,7 +1,7 @@
-// Micro benchmarks of the hot loops, the assembly and the writing of kg.vorn and kg.mtx, on
-// the benchmark meshes, and of the number formats: the 6 digits of kg.vorn, and the 21 of
-// kg.mtx against printf("%.20Le") on the values of an assembled matrix. Run from a scratch
-// folder: it writes kg.vorn and kg.mtx.
+// Micro benchmarks of the hot loops, the reading of the mesh, the assembly and the writing
+// of kg.vorn and kg.mtx, on the benchmark meshes, and of the number formats: the 6 digits of
+// kg.vorn, and the 21 of kg.mtx against printf("%.20Le") on the values of an assembled
+// matrix. Run from a scratch folder: it writes kg.vorn and kg.mtx.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -27,6 +27,15 @@ void preparer(const std::string& maillage) {
     charger_texte(calcul, maillage);
     construire_k(calcul);
 }
+
+// The mesh reader alone on the text of a mesh file.
+void BM_lire_msh(benchmark::State& state, const std::string& maillage) {
+    for (auto _ : state) benchmark::DoNotOptimize(lire_msh(maillage));
+    state.counters["octets/s"] = benchmark::Counter(
+        static_cast<double>(maillage.size()) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate);
+}
+BENCHMARK_CAPTURE(BM_lire_msh, plaque, maillage_plaque())->Unit(benchmark::kMicrosecond);
 
 void BM_ecrire_kg(benchmark::State& state, const std::string& maillage) {
     preparer(maillage);

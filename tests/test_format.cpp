@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "model.h"
 
@@ -81,9 +82,16 @@ TEST(Reel, AgreesWithTheStreamOnRandomValuesAndExactTies) {
     }
 }
 
+// Every length, on either side of each power of ten and of two.
 TEST(Entier, WritesDecimal) {
+    std::vector<uint64_t> valeurs = {0, 7, 3800, UINT64_MAX};
+    for (uint64_t d = 10;; d *= 10) {
+        valeurs.insert(valeurs.end(), {d - 1, d, d + 1});
+        if (d > UINT64_MAX / 10) break;
+    }
+    for (int b = 1; b < 64; ++b) valeurs.insert(valeurs.end(), {(uint64_t{1} << b) - 1, uint64_t{1} << b});
     char t[24];
-    for (uint64_t v : {uint64_t{0}, uint64_t{7}, uint64_t{10}, uint64_t{3800}, UINT64_MAX}) {
+    for (const uint64_t v : valeurs) {
         const int n = entier(t, v);
         EXPECT_EQ(std::string(t, static_cast<std::size_t>(n)), std::to_string(v));
     }

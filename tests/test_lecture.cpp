@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "mesh.h"
 #include "model.h"
@@ -42,6 +46,260 @@ TEST(Lecture, CoordinatesKeepExtendedPrecision) {
         EXPECT_EQ(m.erreur, std::string("Erreur dans maillage.msh, ligne 3 : x du noeud 1 hors de "
                                         "port\xE9" "e d'un long double : \xAB ") + r + " \xBB");
     }
+}
+
+// Each text read as the x of a node gives the same 80 bits as strtold. The reader takes a
+// short way for most numbers; this is what holds it to strtold, rounding included.
+void comme_strtold(const std::vector<std::string>& textes) {
+    const std::size_t lot = static_cast<std::size_t>(nbrnds);
+    int fautes = 0;
+    for (std::size_t d = 0; d < textes.size(); d += lot) {
+        const std::size_t n = std::min(lot, textes.size() - d);
+        std::string t = "$NOD\n" + std::to_string(n) + "\n";
+        for (std::size_t i = 0; i < n; ++i)
+            t += std::to_string(i + 1) + " " + textes[d + i] + " 1 0\n";
+        const Lecture l = lire_msh(t + "$ENDNOD\n$ELM\n1\n1 2 1 1 3 1 1 1\n$ENDELM\n");
+        ASSERT_EQ(l.erreur, "");
+        for (std::size_t i = 0; i < n; ++i) {
+            const Bits80 lu = bits80(x[i + 1]);
+            const Bits80 s = bits80(std::strtold(textes[d + i].c_str(), nullptr));
+            if (lu.m == s.m && lu.se == s.se) continue;
+            ADD_FAILURE() << textes[d + i] << ": read " << std::hex << lu.se << ' ' << lu.m
+                          << ", strtold " << s.se << ' ' << s.m;
+            if (++fautes == 10) return;
+        }
+    }
+}
+
+// n 5^e with n odd of 65 bits lies halfway between two long doubles: written as n followed
+// by e zeros, or with the point moved, it must round to the even one, as strtold does.
+std::vector<std::string> a_mi_chemin() {
+    std::vector<std::string> t;
+    unsigned __int128 cinq = 1;
+    for (int e = 1; e <= 27; ++e) {
+        cinq *= 5;
+        const unsigned __int128 bas = (static_cast<unsigned __int128>(1) << 64) / cinq + 1;
+        for (unsigned __int128 m = bas; m < bas + 8; ++m) {
+            const unsigned __int128 p = m * cinq;
+            if (m >= 10000000000000000000u || (p & 1) == 0 || (p >> 65) != 0) continue;
+            const std::string n = std::to_string(static_cast<uint64_t>(m));
+            const std::size_t h = n.size() / 2;  // where the point goes
+            for (const std::string& s :
+                 {n + "e" + std::to_string(e), "+" + n + "0e" + std::to_string(e - 1),
+                  n.substr(0, h) + "." + n.substr(h) + "e" + std::to_string(e + n.size() - h),
+                  "-" + n + "00e" + std::to_string(e - 2), "0.00" + n + "e" +
+                  std::to_string(e + n.size() + 2)})
+                t.push_back(s);
+        }
+    }
+    return t;
+}
+
+TEST(Lecture, RealsAreReadAsStrtoldReadsThem) {
+    std::vector<std::string> t = {
+        // zeros, signs and the forms of the grammar
+        "0", "-0", "+0", "0.0e5", "-0.000e-99", "00000", "-0e+99999", "1", "-1", "+1", "1.",
+        ".5", "-.5e1", "1E5", "1e+05", "1e-0", "1e0000000000000000000000005", "00001.5000",
+        // 19 and 20 digits, 2^64 - 1 and 2^64, the digits around them
+        "9999999999999999999", "-9999999999999999999", "10000000000000000000",
+        "18446744073709551615", "18446744073709551616", "18446744073709551617",
+        "1844674407370955161.5", "1844674407370955161.5e1", "9223372036854775807",
+        "9223372036854775808", "9223372036854775809", "0.9999999999999999999",
+        "99999999999999999999", "000000000000000000000123.456", "123.4560000000000000000000",
+        // the largest exponents of ten a long double holds exactly, and one past
+        "1e27", "1e28", "1e-27", "1e-28", "9999999999999999999e27", "9999999999999999999e-27",
+        "9999999999999999999e28", "9999999999999999999e-28", "0.0000000000000000000000000001",
+        "1234567890123456789e8", "1234567890123456789e-46", "1234567890123456789e-45",
+        "3e-27", "7e27", "1e-19", "1e19", "1e20", "12345678901234567890e-10",
+        // what printf's %.16g and %.17g write, Gmsh's coordinates among them
+        "0.1", "0.2", "0.3", "-0.7", "200", "100", "8.695652173879086", "13.0434782608197",
+        "1e-05", "2.220446049250313e-16", "3.141592653589793", "0.30000000000000004",
+        "1.7976931348623157e+308", "2.2250738585072014e-308", "4.9406564584124654e-324",
+        "123456789012345.6", "9007199254740993", "1.000000000000001", "99.99999999999999",
+        "1e-300", "1e300", "1e-4900", "1.18973149535723176502e+4932", "3.64519953188247460253e-4951"};
+    for (const std::string& s : a_mi_chemin()) t.push_back(s);
+    ASSERT_GT(t.size(), 300u);
+    comme_strtold(t);
+    // The same at the very end of the text, where fewer bytes follow the digits.
+    for (const std::string& s : t) {
+        const Lecture l = lire_msh("$NOD\n1\n1 " + s);
+        ASSERT_EQ(l.erreur, "Erreur dans maillage.msh, ligne 3 : nombre r\xE9" "el (y du noeud 1) "
+                            "attendu, trouv\xE9 la fin du fichier") << s;
+        const Bits80 lu = bits80(x[1]), r = bits80(std::strtold(s.c_str(), nullptr));
+        EXPECT_TRUE(lu.m == r.m && lu.se == r.se) << s;
+    }
+}
+
+// Random numbers of the shapes Gmsh and printf write, and random digit strings of 15 to 22
+// digits with the point anywhere and exponents around the short way's bounds.
+TEST(Lecture, RandomRealsAreReadAsStrtoldReadsThem) {
+    std::mt19937_64 g(20261222);
+    std::uniform_real_distribution<double> u(-30, 30);
+    std::vector<std::string> t;
+    char b[64];
+    for (int k = 0; k < 200000; ++k) {
+        const double d = std::pow(10.0, u(g)) * (g() & 1 ? -1 : 1);
+        static const char* const formes[] = {"%.16g", "%.17g", "%.15g", "%.6g"};
+        std::snprintf(b, sizeof b, formes[k % 4], d);
+        t.push_back(b);
+        const long double l = static_cast<long double>(d) * (1 + static_cast<long double>(g()) * 0x1p-80L);
+        std::snprintf(b, sizeof b, k % 2 ? "%.19Lg" : "%.21Lg", l);
+        t.push_back(b);
+        std::string s = g() % 4 == 0 ? "-" : "";
+        const int n = 15 + static_cast<int>(g() % 8), point = static_cast<int>(g() % (n + 2));
+        for (int i = 0; i < n; ++i) {
+            if (i == point) s += '.';
+            s += static_cast<char>('0' + g() % 10);
+        }
+        if (g() % 3 != 0) s += "e" + std::to_string(static_cast<int>(g() % 81) - 40);
+        t.push_back(s);
+    }
+    comme_strtold(t);
+}
+
+// Integers of every length, whatever follows them: the value a node record carries is
+// the one its refusal names; a token that only begins with digits is refused whole.
+TEST(Lecture, IntegersOfEveryLengthAreRead) {
+    const std::string chiffres = "4567890123456789012";
+    const std::string refus = "Erreur dans maillage.msh, ligne 3 : ";
+    for (std::size_t n = 1; n <= chiffres.size(); ++n)
+        for (const char* apres : {" 0 0 0\n", "\t0 0 0\n", "\n", ""}) {
+            const std::string nd = chiffres.substr(0, n);
+            const Lecture l = lire_msh("$NOD\n3\n" + nd + apres);
+            EXPECT_EQ(l.erreur, refus + "num\xE9ro de noeud " + nd +
+                                    " hors de 1 ... 3 (le fichier annonce 3 noeuds)")
+                << nd << apres;
+        }
+    for (const char* nd : {"1234567x", "12x", "12:", "3/", "1234567\x01", "12\xE9",
+                           "123456:", "9223372036854775808",
+                           "-", "+-1", "00000000000000000000000000000001x"}) {
+        const Lecture l = lire_msh(std::string("$NOD\n3\n") + nd + " 0 0 0\n");
+        EXPECT_EQ(l.erreur, refus + "enregistrement de noeud (1 sur 3) attendu, trouv\xE9 " +
+                                "\xAB " + propre(nd) + " \xBB");
+    }
+    // Leading zeros and a plus sign, in a node record and in a corner.
+    const Lecture l = lire_msh("$NOD\n3\n+0000001 0 0 0\n00000002 1 0 0\n0000000000000000000003 "
+                               "0 1 0\n$ENDNOD\n$ELM\n1\n1 2 1 1 3 0000003 +2 00000001\n$ENDELM");
+    ASSERT_EQ(l.erreur, "");
+    EXPECT_EQ(x[2], 1.0L);
+    EXPECT_EQ(y[3], 1.0L);
+    EXPECT_EQ(elt[1][1], 3u);
+    EXPECT_EQ(elt[1][2], 2u);
+    EXPECT_EQ(elt[1][3], 1u);
+}
+
+// A long element section is read on several threads where the machine has them; the result
+// must be the one of the same records read one after another. The first record moved up
+// onto the count's line (an empty line put in its place, so that every later line keeps its
+// number) is read one record after another whatever the machine: both texts must give the
+// same tables, the same report and the same refusal, with anything out of place in the
+// section, anywhere in it.
+struct LongueSection {
+    std::string avant, elements;  // the text up to the count line, and the records after it
+};
+
+LongueSection longue_section(std::mt19937_64& g) {
+    LongueSection t;
+    const int nds = 40;
+    t.avant = "$NOD\n" + std::to_string(nds) + "\n";
+    for (int i = 1; i <= nds; ++i)
+        t.avant += std::to_string(i) + " " + std::to_string(i % 7) + " " + std::to_string(i / 7) + " 0\n";
+    t.avant += "$ENDNOD\n$ELM\n";
+    int n = 0, triangles = 0;
+    while (t.elements.size() < 300000) {
+        ++n;
+        const std::string num = std::to_string(n);
+        const auto noeud = [&] { return std::to_string(1 + g() % nds); };
+        if (g() % 4 == 0 && triangles < nbrelts - 10) {
+            ++triangles;
+            t.elements += num + " 2 1 1 3 " + noeud() + " " + noeud() + " " + noeud() + "\n";
+        } else if (g() % 3 == 0) {
+            t.elements += num + " 15 1 1 1 " + noeud() + "\n";
+        } else {
+            t.elements += num + " 1 1 1 2 " + noeud() + " " + noeud() + "\n";
+        }
+    }
+    t.elements += "$ENDELM\n";
+    return t;
+}
+
+void memes_resultats(const LongueSection& t, const std::string& quoi) {
+    const std::size_t fin = t.elements.find('\n');
+    const std::string compte = "123456\n";
+    const Lecture a = lire_msh(t.avant + compte + t.elements);
+    const int64_t nbelts_a = nbelts;
+    std::vector<uint64_t> rangs;
+    for (int64_t i = 1; i <= nbelts; ++i) rangs.insert(rangs.end(), elt[i], elt[i] + 4);
+    const Lecture b = lire_msh(t.avant + "123456 " + t.elements.substr(0, fin) + "\n\n" +
+                               t.elements.substr(fin + 1));
+    EXPECT_EQ(a.erreur, b.erreur) << quoi;
+    EXPECT_EQ(a.capacite, b.capacite) << quoi;
+    EXPECT_EQ(a.ignores, b.ignores) << quoi;
+    EXPECT_EQ(a.ignores_liste, b.ignores_liste) << quoi;
+    EXPECT_EQ(a.elts_lus, b.elts_lus) << quoi;
+    if (!a.erreur.empty() || !b.erreur.empty()) return;
+    ASSERT_EQ(nbelts_a, nbelts) << quoi;
+    for (int64_t i = 1; i <= nbelts; ++i)
+        for (int c = 0; c < 4; ++c)
+            ASSERT_EQ(rangs[static_cast<std::size_t>(4 * (i - 1) + c)], elt[i][c])
+                << quoi << ", triangle " << i;
+}
+
+TEST(Lecture, LongSectionsReadOnThreadsAsOneRecordAfterAnother) {
+    std::mt19937_64 g(22122026);
+    const LongueSection propre_ = longue_section(g);
+    memes_resultats(propre_, "as Gmsh writes it");
+    // What may stand at the start of a line (never the first one), a place drawn anew each
+    // time, near the middle, where the pieces meet, or anywhere.
+    const char* const ecarts[] = {
+        "7 2 1 1 3 1 2\n3\n",         // a triangle over two lines
+        "7 2\n1 1 3 1 2 3\n",         // its type on one line, its fields on the next
+        "7\n15 1 1 1 4\n",            // a point's type on the next line
+        "7 2 1 1 3 1 2 3 8 15 1 1 1 2\n",  // two records on one line
+        "7 2 1 1 3 1 2 3\r\n\n   \n  8 1 1 1 2 1 2\t\r\n",  // CR LF, blank lines, blanks
+        "7 2 1 1 3 1 2 x\n",           // a field that is not a number
+        "7 2 1 1 3 1 2 41\n",          // a node that no record defined
+        "7 2 1 1 3 -1 2 3\n",          // a dropped field that wraps, a corner that does not
+        "7 x 1 1 3 1 2 3\n",           // a type that is not a number
+        "$ENDELM\n9 2 1 1 3 x y z\n",  // the end, and what follows it is never read
+        "$ENDELMx 2 1 1 3 1 2 3\n",    // a record whose number only begins like the end
+        "7 2 +1 -1 -18446744073709551615 00003 +2 1\n",  // fields that are read as they are
+    };
+    for (const char* e : ecarts)
+        for (int essai = 0; essai < 6; ++essai) {
+            LongueSection t = propre_;
+            const std::size_t taille = t.elements.size();
+            const std::size_t vise = essai < 2 ? taille / 2 : essai < 4 ? taille / 2 + g() % 4096 - 2048
+                                                                      : 64 + g() % (taille - 128);
+            const std::size_t debut = t.elements.find('\n', vise) + 1;
+            t.elements.insert(debut, e);
+            memes_resultats(t, std::string(e) + " at " + std::to_string(debut));
+        }
+    // A record over two lines whose second line is where a piece would start: the place of
+    // each meeting of pieces, for each number of pieces a machine may take. The first line
+    // is made long by blanks at its end, which change nothing in the reading, so that it
+    // can reach over the meeting.
+    const std::string blancs(80, ' ');
+    for (const std::string& e : {"7" + blancs + "\n15 1 1 1 4\n", "7" + blancs + "\n2 1 1 3 1 2 3\n",
+                                "7 2 1 1" + blancs + "\n3 1 2 3\n", "7 2" + blancs + "\n1 1 3 1 2 3\n"})
+        for (std::size_t n = 2; n <= 8; ++n)
+            for (std::size_t k = 1; k < n; ++k) {
+                LongueSection t = propre_;
+                const std::size_t taille = t.elements.size() + e.size();
+                const std::size_t rencontre = taille / n * k;
+                const std::size_t debut = t.elements.rfind('\n', rencontre - 1) + 1;
+                t.elements.insert(debut, e);
+                memes_resultats(t, e + " at " + std::to_string(debut) + ", " + std::to_string(n) +
+                                       " pieces");
+            }
+    // No end: the text stops within the records.
+    LongueSection sans_fin = propre_;
+    sans_fin.elements.resize(sans_fin.elements.size() - 9);
+    memes_resultats(sans_fin, "no $ENDELM");
+    // More triangles than the table holds, the last of them far into the section.
+    LongueSection trop = propre_;
+    for (int64_t k = 0; k < 20; ++k) trop.elements.insert(trop.elements.size() - 8, "9 2 1 1 3 1 2 3\n");
+    memes_resultats(trop, "20 triangles more");
 }
 
 struct Section {

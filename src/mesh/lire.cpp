@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "mesh.h"
@@ -15,9 +17,8 @@ std::string propre(std::string_view tok);
 
 namespace {
 
-bool blanc(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+// White space: the blank and the control characters \t \n \v \f \r (9 ... 13).
+bool blanc(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t'; }
 bool chiffre(char c) { return c >= '0' && c <= '9'; }
 
 std::string nombre(int64_t v) { return std::to_string(v); }
@@ -50,65 +51,185 @@ std::string montrer(std::string_view tok) {
     return tok.empty() ? "la fin du fichier" : "\xAB " + propre(tok) + " \xBB";
 }
 
-// Decimal integer, optionally with a plus sign: the whole token must be one.
-bool lire_naturel(std::string_view tok, uint64_t& v) {
-    std::size_t i = !tok.empty() && tok[0] == '+' ? 1 : 0;
-    if (i == tok.size()) return false;
+// Each reading below takes the text from the start of a token to the end of the whole text,
+// and reads the token: the run of bytes up to white space or the end. It returns the token's
+// length if the whole token is what it reads, 0 if not.
+std::size_t jusqu_au_blanc(std::string_view t, std::size_t i) {
+    return i == t.size() || blanc(t[i]) ? i : 0;
+}
+
+// The 8 bytes from p, the first in the lowest byte.
+uint64_t huit_octets(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+constexpr uint64_t octets(uint8_t b) { return 0x0101010101010101u * b; }
+
+constexpr uint64_t puissances_dix[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000,
+                                        100000000};
+
+// The bytes of w that are not digits, as their high bits.
+uint64_t non_chiffres(uint64_t w) {
+    const uint64_t bas = w & octets(0x7F);  // no carry between bytes from here on
+    const uint64_t sous_30 = ~(bas + octets(0x50)), des_3a = bas + octets(0x46);
+    return (w | sous_30 | des_3a) & octets(0x80);
+}
+
+// The number written by the n digits (1 ... 8) at the start of w.
+uint64_t valeur_chiffres(uint64_t w, int n) {
+    // The digits move to the top bytes, zeros come in below: 8 digits with leading zeros.
+    // A byte below '0' after them borrows only from the bytes after it.
+    w = (w - octets('0')) << (8 * (8 - n));
+    w = (w * 10 + (w >> 8)) & 0x00FF00FF00FF00FFu;
+    w = (w * 100 + (w >> 16)) & 0x0000FFFF0000FFFFu;
+    return (w * 10000 + (w >> 32)) & 0xFFFFFFFFu;
+}
+
+// Decimal integer, optionally with a plus sign: the whole of the reading below, byte by byte.
+std::size_t lire_naturel_long(std::string_view t, uint64_t& v) {
+    const std::size_t d = !t.empty() && t[0] == '+' ? 1 : 0;
+    std::size_t i = d;
     uint64_t r = 0;
-    for (; i < tok.size(); ++i) {
-        if (!chiffre(tok[i])) return false;
-        const uint64_t d = static_cast<uint64_t>(tok[i] - '0');
-        if (r > (UINT64_MAX - d) / 10) return false;
-        r = r * 10 + d;
+    for (; i < t.size() && chiffre(t[i]); ++i) {
+        const uint64_t c = static_cast<uint64_t>(t[i] - '0');
+        // Fewer than 19 digits read cannot overflow.
+        if (i - d >= 19 && r > (UINT64_MAX - c) / 10) return 0;
+        r = r * 10 + c;
     }
+    if (i == d || jusqu_au_blanc(t, i) == 0) return 0;
     v = r;
-    return true;
+    return i;
+}
+
+// Decimal integer, optionally with a plus sign. Most tokens are short numbers: up to 7
+// digits and the byte after them are taken at once.
+inline std::size_t lire_naturel(std::string_view t, uint64_t& v) {
+    if (t.size() >= 8) {
+        const uint64_t w = huit_octets(t.data());
+        const uint64_t autres = non_chiffres(w);
+        if (autres != 0) {
+            const int n = __builtin_ctzll(autres) / 8;
+            if (n != 0 && blanc(t[static_cast<std::size_t>(n)])) {
+                v = valeur_chiffres(w, n);
+                return static_cast<std::size_t>(n);
+            }
+        }
+    }
+    return lire_naturel_long(t, v);
 }
 
 // The same for a field that is read and dropped: a leading minus wraps modulo 2^64, as the
 // stream extraction of an unsigned does.
-bool lire_modulo(std::string_view tok, uint64_t& v) {
-    if (tok.empty() || tok[0] != '-') return lire_naturel(tok, v);
+std::size_t lire_modulo(std::string_view t, uint64_t& v) {
+    if (t.empty() || t[0] != '-') return lire_naturel(t, v);
     uint64_t r = 0;
-    if (tok.size() < 2 || tok[1] == '+' || !lire_naturel(tok.substr(1), r)) return false;
+    if (t.size() < 2 || t[1] == '+') return 0;
+    const std::size_t n = lire_naturel(t.substr(1), r);
+    if (n == 0) return 0;
     v = uint64_t{0} - r;
-    return true;
+    return n + 1;
 }
 
-bool lire_relatif(std::string_view tok, int64_t& v) {
-    const bool moins = !tok.empty() && tok[0] == '-';
-    std::string_view m = tok;
-    if (!m.empty() && (m[0] == '-' || m[0] == '+')) m.remove_prefix(1);
+std::size_t lire_relatif(std::string_view t, int64_t& v) {
+    const bool moins = !t.empty() && t[0] == '-';
+    const std::size_t s = !t.empty() && (t[0] == '-' || t[0] == '+') ? 1 : 0;
+    if (s < t.size() && (t[s] == '-' || t[s] == '+')) return 0;
     uint64_t r = 0;
-    if (m.empty() || m[0] == '-' || m[0] == '+' || !lire_naturel(m, r)) return false;
-    if (r > (moins ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1)) return false;
+    const std::size_t n = lire_naturel(t.substr(s), r);
+    if (n == 0 || r > (moins ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1)) return 0;
     v = moins ? static_cast<int64_t>(uint64_t{0} - r) : static_cast<int64_t>(r);
-    return true;
+    return s + n;
 }
+
+// The powers of ten that a long double holds exactly: 10^n = 2^n 5^n, and 5^27 < 2^64.
+constexpr long double dix[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,
+                               1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L,
+                               1e16L, 1e17L, 1e18L, 1e19L, 1e20L, 1e21L, 1e22L, 1e23L,
+                               1e24L, 1e25L, 1e26L, 1e27L};
+constexpr int dix_max = 27;
 
 // Decimal or exponent form, as the stream extraction of a real accepts it: optional sign,
-// digits with an optional decimal point, optional exponent. The whole token must be one,
-// and it must fit a long double: neither infinite nor, unless its digits are all zero, zero.
+// digits with an optional decimal point, optional exponent. The whole token must be one
+// (its length is left in `lu`), and it must fit a long double: neither infinite nor,
+// unless its digits are all zero, zero.
+//
+// The value is the one strtold gives, correctly rounded. When the significant digits form
+// an integer n of at most 19 digits (n < 2^64, exact in a long double) and the value is
+// n x 10^e with |e| <= 27 (10^|e| exact as well), that is one multiplication or division of
+// two exact long doubles, which rounds once, as strtold does: the numbers Gmsh writes (16
+// or 17 digits, exponents within a few tens) take that way. Every other text goes through
+// strtold.
 enum class Reel { lu, illisible, hors_portee };
-Reel lire_reel(std::string_view tok, long double& v) {
-    std::size_t i = 0, n = tok.size(), chiffres = 0;
-    bool nul = true;
+Reel lire_reel(std::string_view tok, std::size_t& lu, long double& v) {
+    std::size_t i = 0;
+    const std::size_t n = tok.size();
+    std::size_t chiffres = 0, fraction = 0;  // digits in all, and after the point
+    uint64_t m = 0;           // the significant digits, while there are at most 19 of them
+    std::size_t signif = 0;   // digits from the first non-zero one
+    const bool moins = n != 0 && tok[0] == '-';
     if (i < n && (tok[i] == '+' || tok[i] == '-')) ++i;
-    for (; i < n && chiffre(tok[i]); ++i, ++chiffres) nul = nul && tok[i] == '0';
-    if (i < n && tok[i] == '.')
-        for (++i; i < n && chiffre(tok[i]); ++i, ++chiffres) nul = nul && tok[i] == '0';
+    // The run of digits at i, eight at a time where the text allows it; returns its end.
+    const auto prendre = [&](std::size_t i) {
+        if (signif == 0)
+            while (i < n && tok[i] == '0') ++i;
+        while (i + 8 <= n) {
+            const uint64_t w = huit_octets(tok.data() + i);
+            const uint64_t autres = non_chiffres(w);
+            const int k = autres == 0 ? 8 : __builtin_ctzll(autres) / 8;
+            if (k == 0) return i;
+            if (signif + static_cast<std::size_t>(k) <= 19)
+                m = m * puissances_dix[k] + valeur_chiffres(w, k);
+            signif += static_cast<std::size_t>(k);
+            i += static_cast<std::size_t>(k);
+            if (k < 8) return i;
+        }
+        for (; i < n && chiffre(tok[i]); ++i)
+            if (++signif <= 19) m = m * 10 + static_cast<uint64_t>(tok[i] - '0');
+        return i;
+    };
+    std::size_t j = prendre(i);
+    chiffres += j - i;
+    i = j;
+    if (i < n && tok[i] == '.') {
+        j = prendre(++i);
+        chiffres += j - i;
+        fraction = j - i;
+        i = j;
+    }
     if (chiffres == 0) return Reel::illisible;
+    // The written exponent, counted while it stays below a bound past which only strtold
+    // decides.
+    constexpr int64_t borne = 100000;
+    int64_t e = 0;
     if (i < n && (tok[i] == 'e' || tok[i] == 'E')) {
         ++i;
+        const bool e_moins = i < n && tok[i] == '-';
         if (i < n && (tok[i] == '+' || tok[i] == '-')) ++i;
-        std::size_t e = 0;
-        for (; i < n && chiffre(tok[i]); ++i) ++e;
-        if (e == 0) return Reel::illisible;
+        std::size_t ne = 0;
+        for (; i < n && chiffre(tok[i]); ++i, ++ne)
+            if (e < borne) e = e * 10 + (tok[i] - '0');
+        if (ne == 0) return Reel::illisible;
+        if (e_moins) e = -e;
     }
-    if (i != n) return Reel::illisible;
-    const std::string s(tok);
+    lu = jusqu_au_blanc(tok, i);
+    if (lu == 0) return Reel::illisible;
+    if (signif == 0) {  // all zero: zero with the sign written, whatever the exponent
+        v = moins ? -0.0L : 0.0L;
+        return Reel::lu;
+    }
+    if (signif <= 19 && e > -borne && e < borne && fraction < static_cast<std::size_t>(borne)) {
+        const int64_t p = e - static_cast<int64_t>(fraction);
+        if (p >= -dix_max && p <= dix_max) {
+            long double a = static_cast<long double>(m);
+            if (moins) a = -a;
+            v = p >= 0 ? a * dix[p] : a / dix[-p];
+            return Reel::lu;
+        }
+    }
+    const std::string s(tok.substr(0, lu));
     v = std::strtold(s.c_str(), nullptr);
-    return std::isinf(v) || (v == 0 && !nul) ? Reel::hors_portee : Reel::lu;
+    return std::isinf(v) || v == 0 ? Reel::hors_portee : Reel::lu;
 }
 
 // The Gmsh element types by number, as the no-triangle refusal names them: the noun, whose
@@ -162,6 +283,123 @@ std::string compte(uint64_t n, uint64_t type) {
     return std::to_string(n) + " \xE9l\xE9ment" + s + " de type " + std::to_string(type);
 }
 
+// The element records read on several threads, for a long section laid out as Gmsh writes
+// it: one record a line. The section is cut at line starts into pieces; a first round counts
+// each piece's records, by type, and finds the line that starts with "$ENDELM"; a second
+// stores the triangles, each piece from the row its predecessors' triangles leave it. A
+// piece is taken only if each of its lines holds what the reading of one record after
+// another would take from it, and nothing more: the number and the type on the line, and for
+// a triangle its six fields too, then the line end. Anything else (a record over two lines,
+// two on one, a token that would be refused, more triangles than the table holds, no
+// "$ENDELM") and the section is read again one record after another, which says what the
+// matter is: the rows stored here are written again, or are past the last one it stores.
+struct Morceau {
+    std::size_t debut = 0, fin = 0;  // the lines that start in [debut, fin)
+    uint64_t par_type[types_comptes] = {}, autres = 0;
+    uint64_t lus = 0;                // records before "$ENDELM" or the piece's end
+    uint64_t triangles = 0;
+    std::size_t termine = 0;         // past "$ENDELM" if a line of the piece starts with it
+    bool sur = true;                 // every line taken as the one-by-one reading would
+};
+
+// After the token at p: blanks up to the next one on the same line. npos if the line (or
+// the text) ends first.
+std::size_t meme_ligne(std::string_view t, std::size_t p) {
+    while (p < t.size() && t[p] != '\n' && blanc(t[p])) ++p;
+    return p < t.size() && t[p] != '\n' ? p : std::string_view::npos;
+}
+
+// A triangle's six fields after its type, at p on its line, then only blanks to the line's
+// end; stored in row i. False if the line does not hold exactly that.
+bool triangle_sur_sa_ligne(std::string_view t, std::size_t p, uint64_t i) {
+    uint64_t v[6];
+    for (int k = 0; k < 6; ++k) {
+        p = meme_ligne(t, p);
+        if (p == std::string_view::npos) return false;
+        const std::size_t n = k < 3 ? lire_modulo(t.substr(p), v[k]) : lire_naturel(t.substr(p), v[k]);
+        if (n == 0 || (k >= 3 && (v[k] < 1 || v[k] > static_cast<uint64_t>(nbnds)))) return false;
+        p += n;
+    }
+    if (meme_ligne(t, p) != std::string_view::npos) return false;
+    elt[i][0] = i;
+    elt[i][1] = v[3];
+    elt[i][2] = v[4];
+    elt[i][3] = v[5];
+    return true;
+}
+
+// One round over a piece's lines: counts them (premier == 0), or stores its triangles from
+// row premier on.
+void parcourir(std::string_view t, Morceau& m, uint64_t premier) {
+    std::size_t p = m.debut;
+    uint64_t i = premier;
+    for (;;) {
+        while (p < t.size() && blanc(t[p])) ++p;
+        if (p >= m.fin) return;
+        std::size_t q = p;
+        while (q < t.size() && !blanc(t[q])) ++q;
+        if (t.substr(p, q - p) == "$ENDELM") {
+            m.termine = q;
+            return;
+        }
+        uint64_t type = 0;
+        const std::size_t r = meme_ligne(t, q);
+        const std::size_t n = r == std::string_view::npos ? 0 : lire_naturel(t.substr(r), type);
+        if (n == 0) {
+            m.sur = false;
+            return;
+        }
+        if (premier == 0) {
+            ++m.lus;
+            if (type == 2)
+                ++m.triangles;
+            else
+                ++(type < types_comptes ? m.par_type[type] : m.autres);
+        } else if (type == 2) {
+            if (!triangle_sur_sa_ligne(t, r + n, i++)) {
+                m.sur = false;
+                return;
+            }
+        }
+        const std::size_t fin_ligne = t.find('\n', r + n);
+        p = fin_ligne == std::string_view::npos ? t.size() : fin_ligne + 1;
+    }
+}
+
+// The pieces of the section from `debut`, the start of the line after the count, read as
+// above; the number of pieces, 0 if the section is read one record after another instead.
+constexpr std::size_t morceaux_max = 8;
+std::size_t lire_en_morceaux(std::string_view t, std::size_t debut, Morceau (&m)[morceaux_max]) {
+    const std::size_t taille = t.size() - debut;
+    const unsigned n = fils_utiles(taille, std::size_t{1} << 16);
+    if (n <= 1 || n > morceaux_max) return 0;
+    for (unsigned k = 0; k < n; ++k) {
+        std::size_t d = debut + taille / n * k;
+        if (k > 0 && t[d - 1] != '\n') {
+            const std::size_t f = t.find('\n', d);
+            d = f == std::string_view::npos ? t.size() : f + 1;
+        }
+        m[k] = Morceau{};
+        m[k].debut = d;
+        if (k > 0) m[k - 1].fin = d;
+    }
+    m[n - 1].fin = t.size();
+    en_parallele(n, [&](unsigned k) { parcourir(t, m[k], 0); });
+    // The pieces up to the one where the section ends, each wholly taken.
+    std::size_t pris = 0;
+    uint64_t triangles = 0;
+    while (pris < n && m[pris].sur && m[pris].termine == 0) triangles += m[pris++].triangles;
+    if (pris == n || !m[pris].sur) return 0;
+    triangles += m[pris++].triangles;
+    if (triangles > static_cast<uint64_t>(nbrelts)) return 0;
+    uint64_t premiers[morceaux_max];
+    for (std::size_t k = 0, r = 1; k < pris; r += m[k++].triangles) premiers[k] = r;
+    en_parallele(static_cast<unsigned>(pris), [&](unsigned k) { parcourir(t, m[k], premiers[k]); });
+    for (std::size_t k = 0; k < pris; ++k)
+        if (!m[k].sur) return 0;
+    return pris;
+}
+
 // Where each node's record stands in the text (offset + 1), 0 until it is read.
 std::size_t place_nd[nbrnds + 1];
 
@@ -187,40 +425,72 @@ struct Lecteur {
         return " (le fichier annonce " + nombre(nbnds) + (nbnds > 1 ? " noeuds)" : " noeud)");
     }
 
+    // The text from the next token to the end; where the token starts is where an error
+    // stands.
+    std::string_view suite() {
+        while (c.pos < c.t.size() && blanc(c.t[c.pos])) ++c.pos;
+        c.debut = c.pos;
+        return c.t.substr(c.pos);
+    }
+    // The token that a reading refused, for its message.
+    std::string_view jeton() {
+        c.pos = c.debut;
+        return mot(c);
+    }
+
     // Each reading takes what it reads as a callable that names it ("x du noeud 5"): the
-    // name is made only when a message needs it.
+    // name is made only when a message needs it. What is read is stored only if it is read.
     template <class Quoi>
     bool naturel(Quoi quoi, uint64_t& v) {
-        const std::string_view tok = mot(c);
-        return lire_naturel(tok, v) || attendu(quoi(), tok);
+        uint64_t r = 0;
+        const std::size_t n = lire_naturel(suite(), r);
+        if (n == 0) return attendu(quoi(), jeton());
+        c.pos += n;
+        v = r;
+        return true;
     }
     template <class Quoi>
     bool champ(Quoi quoi, uint64_t& v) {
-        const std::string_view tok = mot(c);
-        return lire_modulo(tok, v) || attendu(quoi(), tok);
+        uint64_t r = 0;
+        const std::size_t n = lire_modulo(suite(), r);
+        if (n == 0) return attendu(quoi(), jeton());
+        c.pos += n;
+        v = r;
+        return true;
     }
     template <class Quoi>
     bool relatif(Quoi quoi, int64_t& v) {
-        const std::string_view tok = mot(c);
-        return lire_relatif(tok, v) || attendu(quoi(), tok);
+        int64_t r = 0;
+        const std::size_t n = lire_relatif(suite(), r);
+        if (n == 0) return attendu(quoi(), jeton());
+        c.pos += n;
+        v = r;
+        return true;
     }
     template <class Quoi>
     bool reel(Quoi quoi, long double& v) {
-        const std::string_view tok = mot(c);
-        switch (lire_reel(tok, v)) {
-            case Reel::lu: return true;
-            case Reel::illisible: return attendu("nombre r\xE9" "el (" + quoi() + ")", tok);
-            case Reel::hors_portee: break;
+        std::size_t n = 0;
+        long double r = 0;
+        const Reel lu = lire_reel(suite(), n, r);
+        if (lu == Reel::lu) {
+            c.pos += n;
+            v = r;
+            return true;
         }
+        const std::string_view tok = jeton();
+        if (lu == Reel::illisible) return attendu("nombre r\xE9" "el (" + quoi() + ")", tok);
         return refuser(quoi() + " hors de port\xE9" "e d'un long double : " + montrer(tok));
     }
     // A corner of a triangle: a node that a record defined, 1 ... nbnds.
     template <class Quoi>
     bool noeud(Quoi quoi, uint64_t& v) {
-        const std::string_view tok = mot(c);
-        if (!lire_naturel(tok, v)) return attendu("num\xE9ro de noeud (" + quoi() + ")", tok);
-        if (v >= 1 && v <= static_cast<uint64_t>(nbnds)) return true;
-        return refuser(quoi() + " : num\xE9ro de noeud " + montrer(tok) + " hors de 1 ... " +
+        uint64_t r = 0;
+        const std::size_t n = lire_naturel(suite(), r);
+        if (n == 0) return attendu("num\xE9ro de noeud (" + quoi() + ")", jeton());
+        c.pos += n;
+        v = r;
+        if (r >= 1 && r <= static_cast<uint64_t>(nbnds)) return true;
+        return refuser(quoi() + " : num\xE9ro de noeud " + montrer(jeton()) + " hors de 1 ... " +
                        nombre(nbnds) + annonce());
     }
 
@@ -290,7 +560,22 @@ struct Lecteur {
         uint64_t par_type[types_comptes] = {}, autres = 0;
         uint64_t i = 1;
         l.elts_annonces = nombre_elts;
-        for (;;) {
+        // Long sections as Gmsh writes them are read on several threads, from the line
+        // after the count's.
+        Morceau morceaux[morceaux_max];
+        const std::size_t fin_compte = meme_ligne(c.t, c.pos) == std::string_view::npos
+                                           ? c.t.find('\n', c.pos) : std::string_view::npos;
+        const std::size_t pris = fin_compte == std::string_view::npos
+                                     ? 0 : lire_en_morceaux(c.t, fin_compte + 1, morceaux);
+        for (std::size_t k = 0; k < pris; ++k) {
+            const Morceau& m = morceaux[k];
+            l.elts_lus += m.lus;
+            i += m.triangles;
+            autres += m.autres;
+            for (uint64_t t = 0; t < types_comptes; ++t) par_type[t] += m.par_type[t];
+        }
+        if (pris != 0) c.pos = morceaux[pris - 1].termine;  // past "$ENDELM"
+        while (pris == 0) {
             const std::string_view nelt = mot(c);
             if (nelt.empty()) return attendu("$ENDELM", nelt);
             if (nelt == "$ENDELM") break;

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mesh.h"
@@ -53,10 +55,17 @@ std::string absent(const char* nom) {
            " ; nommez le bon en argument, ou enregistrez le maillage sous maillage.msh (" + gmsh + ")";
 }
 
+// The bytes of a file.
+struct Texte {
+    std::unique_ptr<char[]> octets;
+    std::size_t taille = 0;
+    std::string_view vue() const { return std::string_view(octets.get(), taille); }
+};
+
 // The whole file, which must be a regular one (a link to one will do): a named pipe would
 // keep the run waiting for a writer, a device may never end. It is opened without waiting
 // and looked at before anything is read.
-std::string charger(const char* nom) {
+Texte charger(const char* nom) {
     const std::string illisible = "Erreur : impossible de lire " + propre(nom) + " : ";
     const int f = open(nom, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (f < 0) {
@@ -85,17 +94,27 @@ std::string charger(const char* nom) {
     const std::string trop = "Erreur : " + propre(nom) + " d\xE9passe " + std::to_string(mo) +
                              " Mo, ce n'est pas un maillage que ce programme peut lire";
     if (st.st_size > static_cast<off_t>(plafond)) rater(trop);
-    std::string texte;
-    char bloc[1 << 16];
+    // Read straight into one buffer, sized for the file as it stands and one byte more, so
+    // that the read which finds the end needs no other; a file that grows meanwhile is read
+    // on in a larger one, up to one byte past the cap.
+    Texte texte;
+    std::size_t reserve = static_cast<std::size_t>(st.st_size) + 1;
+    texte.octets.reset(new char[reserve]);
     for (;;) {
-        const ssize_t n = read(f, bloc, sizeof bloc);
+        if (texte.taille == reserve) {
+            if (texte.taille > plafond) rater(trop);
+            reserve = std::min(std::max<std::size_t>(2 * reserve, 1 << 16), plafond + 1);
+            std::unique_ptr<char[]> plus(new char[reserve]);
+            std::memcpy(plus.get(), texte.octets.get(), texte.taille);
+            texte.octets = std::move(plus);
+        }
+        const ssize_t n = read(f, texte.octets.get() + texte.taille, reserve - texte.taille);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
             rater(illisible + std::strerror(errno));
         }
-        texte.append(bloc, static_cast<std::size_t>(n));
-        if (texte.size() > plafond) rater(trop);
+        texte.taille += static_cast<std::size_t>(n);
     }
     close(f);
     return texte;
@@ -107,14 +126,14 @@ std::string charger(const char* nom) {
 struct Besoin {
     int64_t noeuds = 0, bords = 0, triangles = 0;
 };
-Besoin besoin(const std::string& t) {
+Besoin besoin(std::string_view t) {
     Besoin b;
     std::size_t p = 0;
     const auto mot = [&] {
         while (p < t.size() && std::isspace(static_cast<unsigned char>(t[p]))) ++p;
         const std::size_t d = p;
         while (p < t.size() && !std::isspace(static_cast<unsigned char>(t[p]))) ++p;
-        return t.substr(d, p - d);
+        return std::string(t.substr(d, p - d));
     };
     mot();
     b.noeuds = std::strtoll(mot().c_str(), nullptr, 10);
@@ -143,7 +162,7 @@ Besoin besoin(const std::string& t) {
 
 // The refusal's second line: which build setting to raise, and the command that builds a
 // program for this mesh.
-std::string reconstruire(const std::string& texte) {
+std::string reconstruire(std::string_view texte) {
     const Besoin b = besoin(texte);
     const int64_t nds = std::max<int64_t>(nbrnds, b.noeuds + b.bords);
     const int64_t elts = std::max<int64_t>(nbrelts, b.triangles);
@@ -193,7 +212,8 @@ void ecrire_liste() {
 
 void charger_maillage(Calcul& c) {
     const char* const nom = c.maillage;
-    const std::string texte = charger(nom);
+    const Texte fichier = charger(nom);
+    const std::string_view texte = fichier.vue();
     Lecture l = lire_msh(texte);
     if (l.nbnds_lu)
         c.rapport << "\nnombre de nds est                                           " << nbnds

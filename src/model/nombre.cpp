@@ -96,13 +96,53 @@ std::string reel(long double v) {
     return std::string(t, static_cast<std::size_t>(reel(t, v)));
 }
 
+namespace {
+// "00", "01", ... "99": the digits are written two at a time.
+struct Paires {
+    char c[200];
+    constexpr Paires() : c() {
+        for (int i = 0; i < 100; ++i) {
+            c[2 * i] = static_cast<char>('0' + i / 10);
+            c[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr Paires paires;
+constexpr uint64_t puissances[20] = {1u,
+                                     10u,
+                                     100u,
+                                     1000u,
+                                     10000u,
+                                     100000u,
+                                     1000000u,
+                                     10000000u,
+                                     100000000u,
+                                     1000000000u,
+                                     10000000000u,
+                                     100000000000u,
+                                     1000000000000u,
+                                     10000000000000u,
+                                     100000000000000u,
+                                     1000000000000000u,
+                                     10000000000000000u,
+                                     100000000000000000u,
+                                     1000000000000000000u,
+                                     10000000000000000000u};
+}  // namespace
+
 int entier(char* p, uint64_t v) {
-    char t[20];
-    int n = 0;
-    do {
-        t[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    for (int i = 0; i < n; ++i) p[i] = t[n - 1 - i];
+    // The number of digits from the number of bits: 1233 / 4096 is just above log10(2).
+    const int t = (64 - __builtin_clzll(v | 1)) * 1233 >> 12;
+    const int n = t + 1 - ((v | 1) < puissances[t]);
+    char* q = p + n;
+    while (v >= 100) {
+        q -= 2;
+        std::memcpy(q, paires.c + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10)
+        std::memcpy(q - 2, paires.c + 2 * v, 2);
+    else
+        q[-1] = static_cast<char>('0' + v);
     return n;
 }

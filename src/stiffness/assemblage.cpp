@@ -440,7 +440,7 @@ void lier_bord(Calcul& c) {
 void verifier_diagonale(Calcul& c) {
     // The rows looked at in shares on the threads, the few to report gathered by share.
     const uint64_t lignes = ddl_noeuds();
-    const unsigned fils = fils_utiles(lignes, 1 << 14);
+    const unsigned fils = fils_utiles(lignes, 1 << 11);
     std::vector<std::vector<uint64_t>> signalees(fils);
     en_parallele(fils, [&](unsigned f) {
         for (uint64_t i = 1 + lignes * f / fils; i < 1 + lignes * (f + 1) / fils; ++i) {

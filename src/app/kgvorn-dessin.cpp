@@ -25,7 +25,6 @@ int main(int argc, char** argv) {
     std::ostream rien(nullptr);
     Calcul c{rien, std::cerr, lire_arguments(argc, argv, p)};
     commencer({"maillage.svg"}, c.maillage);
-    preparer_equipe();  // for the assembly, while the mesh is read
     charger_maillage(c);
     avertir(c);
     construire_k(c);

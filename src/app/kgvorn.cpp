@@ -25,9 +25,6 @@ int main(int argc, char** argv) {
     const char* const maillage = lire_arguments(argc, argv, p);
     Calcul c{std::cout, std::cerr, maillage, mtx};
     commencer({"maillage.vorn", mtx ? "kg.mtx" : "kg.vorn"}, c.maillage);
-    // The assembly and kg.mtx share their work out between threads: started while the mesh
-    // is read.
-    preparer_equipe();
     // The matrix file must fit where it goes: checked before maillage.vorn is written.
     lire_maillage(c, verifier_place_matrice);
     avertir(c);

@@ -27,8 +27,6 @@ struct Equipe {
     std::atomic<uint64_t> tour{0};
     std::atomic<unsigned> restants{0};  // threads of the round still at work
     std::vector<std::thread> fils;
-    bool recrutement = false;  // preparer_equipe's thread is starting them
-    std::condition_variable recrutes;
 };
 constexpr uint64_t par_tour = uint64_t{1} << 16;
 
@@ -112,27 +110,6 @@ unsigned fils_utiles(uint64_t travail, uint64_t par_fil) {
     return utiles < n ? static_cast<unsigned>(utiles) + 1 : n;
 }
 
-void preparer_equipe() {
-    Equipe& e = equipe();
-    std::lock_guard<std::mutex> l(e.m);
-    if (e.recrutement || !e.fils.empty() || fils_max() == 1) return;
-    e.recrutement = true;
-    sigset_t tous, avant;
-    sigfillset(&tous);
-    pthread_sigmask(SIG_BLOCK, &tous, &avant);
-    try {
-        std::thread([&e] {
-            std::lock_guard<std::mutex> m(e.m);
-            engager(e, fils_max() - 1);
-            e.recrutement = false;
-            e.recrutes.notify_all();
-        }).detach();
-    } catch (const std::system_error&) {
-        e.recrutement = false;
-    }
-    pthread_sigmask(SIG_SETMASK, &avant, nullptr);
-}
-
 void en_parallele(unsigned n, const std::function<void(unsigned)>& f) {
     if (n <= 1) {
         if (n == 1) f(0);
@@ -142,7 +119,6 @@ void en_parallele(unsigned n, const std::function<void(unsigned)>& f) {
     unsigned appels;
     {
         std::unique_lock<std::mutex> l(e.m);
-        e.recrutes.wait(l, [&] { return !e.recrutement; });
         if (e.fils.size() + 1 < n) engager(e, std::min<std::size_t>(n - 1, par_tour - 1));
         appels = e.fils.size() + 1 < n ? static_cast<unsigned>(e.fils.size()) + 1 : n;
         e.tache = &f;

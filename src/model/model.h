@@ -225,13 +225,10 @@ void publier();
 // Work shared out between threads (equipe.cpp).
 // Runs f(0), ..., f(n - 1) at once and returns when all are done: f(0) on the calling thread,
 // the others on threads kept from one call to the next (started by the first call that needs
-// them, with every signal blocked). Where the system gives no more threads, the calls left
+// them, with every signal blocked; started earlier, in the background, they slowed the
+// reading of the mesh more than they spared). Where the system gives no more threads, the calls left
 // run here in turn. For one thread of the run at a time; f must not call it again.
 void en_parallele(unsigned n, const std::function<void(unsigned)>& f);
 // The threads worth sharing `travail` units of work out between, each taking `par_fil` at
 // least: from 1 to 8, and no more than the processors.
 unsigned fils_utiles(uint64_t travail, uint64_t par_fil);
-// Starts, on a thread of its own, the threads that en_parallele will take (as many as are
-// worth having on this machine): called early in a run that will need them, it spares the
-// steps the time their start takes.
-void preparer_equipe();

@@ -2,6 +2,8 @@
 // against the threads there are, round after round; and a child made by fork (a test that
 // forks, say) shares its work out as well, instead of waiting for threads it does not have.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,6 +28,19 @@ TEST(Equipe, EachCallOfARoundIsMadeOnceRoundAfterRound) {
         for (const unsigned n : {1u, 2u, 3u, 8u, 20u})
             ASSERT_EQ(tour(n), std::vector<int>(n, 1)) << n << " calls, round " << r;
     EXPECT_TRUE(tour(0).empty());
+}
+
+// An interruption must reach the main thread, which removes the temporary files and holds
+// the signals while it puts the outputs in place: the kept threads take none.
+TEST(Equipe, TheKeptThreadsTakeNoSignal) {
+    std::vector<std::atomic<int>> bloques(8);
+    en_parallele(8, [&](unsigned i) {
+        if (i == 0) return;
+        sigset_t m;
+        pthread_sigmask(SIG_BLOCK, nullptr, &m);
+        bloques[i] = sigismember(&m, SIGINT) && sigismember(&m, SIGTERM) && sigismember(&m, SIGHUP);
+    });
+    for (unsigned i = 1; i < 8; ++i) EXPECT_EQ(bloques[i].load(), 1) << "thread " << i;
 }
 
 TEST(Equipe, AChildMadeByForkSharesItsWorkOutToo) {

@@ -289,6 +289,7 @@ struct Part {
 
 // The rows of nodes a0 ... a1 - 1, cleared, then each node's triangles added in order.
 void assembler_noeuds(uint64_t a0, uint64_t a1, Part& part) {
+    const uint32_t* const fin_part = tri_de.data() + debut_tri[a1];
     for (uint64_t a = a0; a < a1; ++a) {
         const uint64_t px = k_ligne[ddl_x(a)], py = k_ligne[ddl_y(a)];
         // The y row of a node on y = 0 also holds its spring's column: cleared too.
@@ -303,11 +304,14 @@ void assembler_noeuds(uint64_t a0, uint64_t a1, Part& part) {
         const uint32_t* const tri = tri_de.data() + debut_tri[a];
         const uint64_t nt = debut_tri[a + 1] - debut_tri[a];
         for (uint64_t p = 0; p < nt; ++p) {
-            if (p + 4 < nt) __builtin_prefetch(&elt[tri[p + 4]][1]);
-            if (p + 2 < nt)
+            // The triangles ahead, those of the next nodes of the share too, are asked for
+            // early: their corners eight triangles ahead, the corners' coordinates four
+            // ahead (their corners asked for four triangles before).
+            if (tri + p + 8 < fin_part) __builtin_prefetch(&elt[tri[p + 8]][1]);
+            if (tri + p + 4 < fin_part)
                 for (int j = 1; j <= 3; ++j) {
-                    __builtin_prefetch(&x[elt[tri[p + 2]][j]]);
-                    __builtin_prefetch(&y[elt[tri[p + 2]][j]]);
+                    __builtin_prefetch(&x[elt[tri[p + 4]][j]]);
+                    __builtin_prefetch(&y[elt[tri[p + 4]][j]]);
                 }
             const uint64_t i = tri[p];
             const Triangle t = triangle(i);

@@ -24,15 +24,7 @@ top=$PWD
 work=$top/build-1000000/bench-mtx
 mkdir -p "$work"
 
-# Wall time of one command, in microseconds, with no dirty pages pending at its start.
-mesure() {
-  local t0 t1
-  sync
-  t0=$(date +%s%N)
-  "$@" > /dev/null 2>&1
-  t1=$(date +%s%N)
-  echo $(( (t1 - t0) / 1000 ))
-}
+source bench/mesure.sh  # mesure: wall time of one command
 mediane() {  # samples on stdin -> their median
   sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
 }

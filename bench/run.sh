@@ -26,16 +26,7 @@ top=$PWD
 work=$top/build/bench-run
 rm -rf "$work" && mkdir -p "$work"
 
-# Wall time of one command, in microseconds. Each starts with no dirty pages pending, so
-# that none pays for the writeback of the one before.
-mesure() {
-  local t0 t1
-  sync
-  t0=$(date +%s%N)
-  "$@" > /dev/null 2>&1
-  t1=$(date +%s%N)
-  echo $(( (t1 - t0) / 1000 ))
-}
+source bench/mesure.sh  # mesure: wall time of one command
 # Peak resident memory of one command, in KB.
 memoire() {
   /usr/bin/time -f "%M" -o "$work/rss" "$@" > /dev/null 2>&1

@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 
+#include "commun.h"
 #include "maillages.h"
 #include "mesh.h"
 #include "model.h"
@@ -26,12 +25,7 @@ namespace fs = std::filesystem;
 std::ostream rien(nullptr);
 Calcul calcul{rien, rien};
 
-std::string lire(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using commun::lire;
 
 TEST(TailleKg, BoundsTheSizeOfEveryKgVornWritten) {
     int vus = 0;

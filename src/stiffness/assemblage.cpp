@@ -125,7 +125,7 @@ void tracer_motif() {
                 }
             }
     });
-    etat_motif = motif_vide;
+    etat_motif = motif_trace;
 }
 
 namespace {
@@ -316,7 +316,8 @@ void assembler_noeuds(uint64_t a0, uint64_t a1, Part& part) {
             const uint64_t i = tri[p];
             const Triangle t = triangle(i);
             const long double A = aire(t), d = A * 4;
-            const std::ptrdiff_t col[3] = {colonne(t.n1), colonne(t.n2), colonne(t.n3)};
+            const auto place = [&](uint64_t n) { return n == a ? ca : colonne(n); };
+            const std::ptrdiff_t col[3] = {place(t.n1), place(t.n2), place(t.n3)};
             const bool r = repete(t);
             if (a == t.n1 && (r || A == 0))
                 part.signales.push_back(Signale{i, static_cast<uint8_t>((r ? elt_repete : 0) |
@@ -380,7 +381,6 @@ void assembler(Calcul& c, unsigned fils) {
     rapport << "G  = " << reel(G) << "\nH1 = " << reel(H1) << "\nH2 = " << reel(H2);
     rapport << "\nInitialisation \xE0 0 de la matrice de rigidit\xE9 k";
     if (etat_motif == motif_perime) tracer_motif();
-    etat_motif = motif_rempli;
     rapport << "             TERMIN\xC9" "E\n\n";
     rapport << "Remplissage et assemblage  de la mat de rigidit\xE9 k";
 

@@ -3,6 +3,7 @@
 // forks, say) shares its work out as well, instead of waiting for threads it does not have.
 #include <gtest/gtest.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,16 +32,28 @@ TEST(Equipe, EachCallOfARoundIsMadeOnceRoundAfterRound) {
 }
 
 // An interruption must reach the main thread, which removes the temporary files and holds
-// the signals while it puts the outputs in place: the kept threads take none.
+// the signals while it puts the outputs in place: the kept threads take none. Each call
+// lasts long enough for the threads to take some of them.
 TEST(Equipe, TheKeptThreadsTakeNoSignal) {
-    std::vector<std::atomic<int>> bloques(8);
-    en_parallele(8, [&](unsigned i) {
-        if (i == 0) return;
+    const pthread_t appelant = pthread_self();
+    std::vector<std::atomic<int>> ailleurs(16), bloques(16);
+    en_parallele(16, [&](unsigned i) {
+        usleep(2000);
+        if (pthread_equal(pthread_self(), appelant)) return;
         sigset_t m;
         pthread_sigmask(SIG_BLOCK, nullptr, &m);
+        ailleurs[i] = 1;
         bloques[i] = sigismember(&m, SIGINT) && sigismember(&m, SIGTERM) && sigismember(&m, SIGHUP);
     });
-    for (unsigned i = 1; i < 8; ++i) EXPECT_EQ(bloques[i].load(), 1) << "thread " << i;
+    int pris = 0;
+    for (unsigned i = 0; i < 16; ++i) {
+        pris += ailleurs[i].load();
+        EXPECT_EQ(bloques[i].load(), ailleurs[i].load()) << "call " << i;
+    }
+    cpu_set_t permis;
+    if (sched_getaffinity(0, sizeof permis, &permis) == 0 && CPU_COUNT(&permis) > 1) {
+        EXPECT_GT(pris, 0) << "no call was made by a kept thread";
+    }
 }
 
 TEST(Equipe, AChildMadeByForkSharesItsWorkOutToo) {

@@ -2,37 +2,50 @@
 // starting a thread costs about as much as a step of a run on a small mesh does, and so does
 // waking one that sleeps, on a virtual machine: between two rounds close together the
 // threads wait awake a little while before they sleep.
+//
+// No lock is taken between the threads of a round: on a virtual machine whose processors
+// are shared, a thread may be stopped for milliseconds at any point, and one stopped while
+// holding a lock would hold up every thread that needs it. They meet on atomic words only,
+// and sleep and wake on those words (futex).
+#include <linux/futex.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <climits>
 #include <system_error>
 #include <thread>
-#include <vector>
 
 #include "model.h"
 
 namespace {
 
-// The threads and the round they take part in: thread w makes the call tache(w + 1) of
-// each round that has more than w + 1 calls. `tour` holds the rounds started, times 2^16,
-// plus the calls of the last one (f(0) being the caller's), read together in one load.
+// The threads and the round they take part in. `tour` holds, read and moved on together in
+// one atomic word, the rounds started (from bit 32 up), the calls of the last one (bits 16
+// to 31) and the next call not yet taken (bits 0 to 15): the calling thread makes call 0,
+// and every thread, the caller too once it is done, takes the next call left until none is.
+// A thread late to a round, or slowed, thus holds the others up by the call it has taken at
+// most.
 struct Equipe {
-    std::mutex m;
-    std::condition_variable debut, fin;
     const std::function<void(unsigned)>* tache = nullptr;
     std::atomic<uint64_t> tour{0};
-    std::atomic<unsigned> restants{0};  // threads of the round still at work
-    std::vector<std::thread> fils;
+    std::atomic<uint32_t> appel{0};     // the rounds started, as a word to sleep on
+    std::atomic<uint32_t> dormeurs{0};  // threads asleep on it, or about to be
+    std::atomic<uint32_t> restants{0};  // calls of the round not yet done
+    std::atomic<uint32_t> attend{0};    // the caller sleeps on `restants`
+    // The threads started, or being started, and how many are wanted: each thread started
+    // starts the next one, so that the caller pays for one start only.
+    std::atomic<unsigned> lances{0}, voulus{0};
+    std::atomic<bool> en_cours{false};  // a thread is starting the next one
 };
 constexpr uint64_t par_tour = uint64_t{1} << 16;
+constexpr uint64_t rang_tour = uint64_t{1} << 32;
 
 // Never destroyed: its threads wait on it until the process ends. A child made by fork has
-// none of them (a test that forks, say), and its copy may have been taken with the lock held:
-// it starts a fresh one, leaving the copy as it is.
+// none of them (a test that forks, say): it starts a fresh one, leaving the copy as it is.
 Equipe* l_equipe = nullptr;
 extern "C" void equipe_apres_fork() { l_equipe = new Equipe; }
 Equipe& equipe() {
@@ -42,6 +55,13 @@ Equipe& equipe() {
     }();
     (void)enregistre;
     return *l_equipe;
+}
+
+void dormir(std::atomic<uint32_t>& mot, uint32_t tant_que) {
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&mot), FUTEX_WAIT_PRIVATE, tant_que, nullptr, nullptr, 0);
+}
+void reveiller(std::atomic<uint32_t>& mot, int combien) {
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&mot), FUTEX_WAKE_PRIVATE, combien, nullptr, nullptr, 0);
 }
 
 // How long a thread stays awake for the next round, or the caller for the end of one: some
@@ -57,40 +77,57 @@ bool guetter(Pret pret) {
     return pret();
 }
 
-void travailler(Equipe& e, unsigned w) {
-    uint64_t vu = 0;
+// Takes and makes the calls of round `v / rang_tour` that are left (v: e.tour as read).
+void prendre(Equipe& e, uint64_t v) {
+    const uint64_t t = v / rang_tour;
     for (;;) {
-        const auto nouveau = [&] { return e.tour.load(std::memory_order_acquire) / par_tour != vu; };
-        if (!guetter(nouveau)) {
-            std::unique_lock<std::mutex> l(e.m);
-            e.debut.wait(l, nouveau);
-        }
-        const uint64_t t = e.tour.load(std::memory_order_acquire);
-        vu = t / par_tour;
-        if (w + 1 >= t % par_tour) continue;
-        (*e.tache)(w + 1);
-        if (e.restants.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            std::lock_guard<std::mutex> l(e.m);
-            e.fin.notify_one();
-        }
+        if (v / rang_tour != t || v % par_tour >= v / par_tour % par_tour) return;
+        if (!e.tour.compare_exchange_weak(v, v + 1, std::memory_order_acq_rel,
+                                          std::memory_order_acquire))
+            continue;
+        // The round cannot end before this call is done: tache is still its own.
+        (*e.tache)(static_cast<unsigned>(v % par_tour));
+        if (e.restants.fetch_sub(1) == 1 && e.attend.load() != 0) reveiller(e.restants, 1);
+        v = e.tour.load(std::memory_order_acquire);
     }
 }
 
-// Starts threads until there are `n`. They start with every signal blocked: an interruption
-// is taken by the main thread, and never while it has the signals held (as when it puts the
-// outputs in place).
-void engager(Equipe& e, std::size_t n) {
-    sigset_t tous, avant;
-    sigfillset(&tous);
-    pthread_sigmask(SIG_BLOCK, &tous, &avant);
-    while (e.fils.size() < n) {
-        try {
-            e.fils.emplace_back(travailler, std::ref(e), static_cast<unsigned>(e.fils.size()));
-        } catch (const std::system_error&) {
-            break;
+void lancer_suivant(Equipe& e);
+
+void travailler(Equipe& e) {
+    lancer_suivant(e);
+    uint64_t vu = 0;
+    for (;;) {
+        const auto nouveau = [&] { return e.tour.load(std::memory_order_acquire) / rang_tour != vu; };
+        if (!guetter(nouveau)) {
+            e.dormeurs.fetch_add(1);
+            for (uint32_t a = e.appel.load(); !nouveau(); a = e.appel.load())
+                if (a == static_cast<uint32_t>(vu)) dormir(e.appel, a);
+            e.dormeurs.fetch_sub(1);
         }
+        const uint64_t v = e.tour.load(std::memory_order_acquire);
+        vu = v / rang_tour;
+        prendre(e, v);
     }
-    pthread_sigmask(SIG_SETMASK, &avant, nullptr);
+}
+
+// Starts one more thread if more are wanted. The threads start with every signal blocked,
+// those they start too: an interruption is taken by the main thread, and never while it
+// has the signals held (as when it puts the outputs in place).
+void lancer_suivant(Equipe& e) {
+    unsigned n = e.lances.load();
+    do {
+        if (n >= e.voulus.load()) {
+            e.en_cours.store(false);
+            return;
+        }
+    } while (!e.lances.compare_exchange_weak(n, n + 1));
+    try {
+        std::thread(travailler, std::ref(e)).detach();
+    } catch (const std::system_error&) {
+        e.voulus.store(e.lances.fetch_sub(1) - 1);  // no more asked of the system
+        e.en_cours.store(false);
+    }
 }
 
 // The processors this process may run on (taskset and the like leave it fewer than the
@@ -115,24 +152,36 @@ void en_parallele(unsigned n, const std::function<void(unsigned)>& f) {
         if (n == 1) f(0);
         return;
     }
-    Equipe& e = equipe();
-    unsigned appels;
-    {
-        std::unique_lock<std::mutex> l(e.m);
-        if (e.fils.size() + 1 < n) engager(e, std::min<std::size_t>(n - 1, par_tour - 1));
-        appels = e.fils.size() + 1 < n ? static_cast<unsigned>(e.fils.size()) + 1 : n;
-        e.tache = &f;
-        e.restants.store(appels - 1, std::memory_order_relaxed);
-        const uint64_t t = e.tour.load(std::memory_order_relaxed) / par_tour + 1;
-        e.tour.store(t * par_tour + appels, std::memory_order_release);
+    if (n >= par_tour) {  // more calls than a round counts: in rounds that it can
+        for (unsigned d = 0; d < n; d += par_tour - 1)
+            en_parallele(std::min<unsigned>(par_tour - 1, n - d), [&](unsigned i) { f(d + i); });
+        return;
     }
-    e.debut.notify_all();
+    Equipe& e = equipe();
+    // The threads the processors allow are started at the first round that needs more than
+    // one, and kept.
+    if (e.voulus.load() == 0) e.voulus.store(fils_max() - 1);
+    const bool lancer = e.lances.load() < e.voulus.load() && !e.en_cours.exchange(true);
+    e.tache = &f;
+    e.restants.store(n);
+    const uint64_t t = e.tour.load(std::memory_order_relaxed) / rang_tour + 1;
+    e.tour.store(t * rang_tour + n * par_tour + 1);
+    e.appel.store(static_cast<uint32_t>(t));
+    if (e.dormeurs.load() != 0) reveiller(e.appel, INT_MAX);
+    if (lancer) {
+        sigset_t tous, avant;
+        sigfillset(&tous);
+        pthread_sigmask(SIG_BLOCK, &tous, &avant);
+        lancer_suivant(e);
+        pthread_sigmask(SIG_SETMASK, &avant, nullptr);
+    }
     f(0);
-    // The calls for which the system gave no thread, here in turn.
-    for (unsigned i = appels; i < n; ++i) f(i);
-    const auto fini = [&] { return e.restants.load(std::memory_order_acquire) == 0; };
+    e.restants.fetch_sub(1);
+    prendre(e, e.tour.load(std::memory_order_acquire));
+    const auto fini = [&] { return e.restants.load() == 0; };
     if (!guetter(fini)) {
-        std::unique_lock<std::mutex> l(e.m);
-        e.fin.wait(l, fini);
+        e.attend.store(1);
+        for (uint32_t r = e.restants.load(); r != 0; r = e.restants.load()) dormir(e.restants, r);
+        e.attend.store(0);
     }
 }

@@ -49,16 +49,24 @@ void lister_triangles() {
     debut_tri[1] = 1;
 }
 
-// The nodes shared out between `fils` threads, each share with about as many triangle
-// corners: share f is the nodes bornes[f] ... bornes[f + 1] - 1.
-std::vector<uint64_t> partager(unsigned fils) {
+// The nodes cut into `parts` shares, each with about as many triangle corners: share f is
+// the nodes bornes[f] ... bornes[f + 1] - 1.
+std::vector<uint64_t> partager(unsigned parts) {
     const uint64_t n = static_cast<uint64_t>(nbnds);
     const uint64_t total = debut_tri[n + 1] - 1;
     std::vector<uint64_t> bornes{1};
-    for (uint64_t a = 1; a <= n && bornes.size() < fils; ++a)
-        if ((debut_tri[a + 1] - 1) * fils >= total * bornes.size()) bornes.push_back(a + 1);
-    while (bornes.size() <= fils) bornes.push_back(n + 1);
+    for (uint64_t a = 1; a <= n && bornes.size() < parts; ++a)
+        if ((debut_tri[a + 1] - 1) * parts >= total * bornes.size()) bornes.push_back(a + 1);
+    while (bornes.size() <= parts) bornes.push_back(n + 1);
     return bornes;
+}
+
+// The shares worth cutting `travail` units of work into for the threads, each thread
+// taking `par_fil` units at least: four a thread, so that one thread slowed or late to the
+// round holds up a quarter of its share at most.
+unsigned parts_utiles(uint64_t travail, uint64_t par_fil) {
+    const unsigned fils = fils_utiles(travail, par_fil);
+    return fils == 1 ? 1 : 4 * fils;
 }
 
 }  // namespace
@@ -72,12 +80,12 @@ std::vector<uint64_t> partager(unsigned fils) {
 void tracer_motif() {
     const uint64_t n = static_cast<uint64_t>(nbnds);
     lister_triangles();
-    const unsigned fils = fils_utiles(debut_tri[n + 1] - 1, 4096);
-    const std::vector<uint64_t> bornes = partager(fils);
+    const unsigned parts = parts_utiles(debut_tri[n + 1] - 1, 4096);
+    const std::vector<uint64_t> bornes = partager(parts);
     uint64_t* const debut = debut_voisins;
     // Node a's at provisoire(a), 1 + 2 per triangle from there; their count in debut[a + 1].
     const auto provisoire = [](uint64_t a) { return voisins + a + 2 * (debut_tri[a] - 1); };
-    en_parallele(fils, [&](unsigned f) {
+    en_parallele(parts, [&](unsigned f) {
         for (uint64_t a = bornes[f]; a < bornes[f + 1]; ++a) {
             uint32_t* const v0 = provisoire(a);
             uint32_t* v = v0;
@@ -115,7 +123,7 @@ void tracer_motif() {
     }
     nb_lignes_k = s;
     k_ligne[s + 1] = p;
-    en_parallele(fils, [&](unsigned f) {
+    en_parallele(parts, [&](unsigned f) {
         for (uint64_t a = bornes[f]; a < bornes[f + 1]; ++a)
             for (uint64_t r = ddl_x(a); r <= ddl_y(a); ++r) {
                 uint32_t* c = k_col + k_ligne[r];
@@ -376,7 +384,7 @@ void signaler_diagonale(std::ostream& rapport, const Triangle& t) {
 
 }  // namespace
 
-void assembler(Calcul& c, unsigned fils) {
+void assembler(Calcul& c, unsigned nb_parts) {
     std::ostream& rapport = c.rapport;
     rapport << "G  = " << reel(G) << "\nH1 = " << reel(H1) << "\nH2 = " << reel(H2);
     rapport << "\nInitialisation \xE0 0 de la matrice de rigidit\xE9 k";
@@ -384,12 +392,12 @@ void assembler(Calcul& c, unsigned fils) {
     rapport << "             TERMIN\xC9" "E\n\n";
     rapport << "Remplissage et assemblage  de la mat de rigidit\xE9 k";
 
-    // Each thread clears the rows it builds (the springs' rows are cleared here), and the
-    // memory they take is first touched where it is used.
-    if (fils == 0) fils = fils_utiles(debut_tri[nbnds + 1] - 1, 2048);
-    const std::vector<uint64_t> bornes = partager(fils);
-    std::vector<Part> parts(fils);
-    en_parallele(fils, [&](unsigned f) { assembler_noeuds(bornes[f], bornes[f + 1], parts[f]); });
+    // Each share's rows are cleared by the thread that builds them (the springs' rows are
+    // cleared here), and the memory they take is first touched where it is used.
+    if (nb_parts == 0) nb_parts = parts_utiles(debut_tri[nbnds + 1] - 1, 2048);
+    const std::vector<uint64_t> bornes = partager(nb_parts);
+    std::vector<Part> parts(nb_parts);
+    en_parallele(nb_parts, [&](unsigned f) { assembler_noeuds(bornes[f], bornes[f + 1], parts[f]); });
     for (uint64_t q = k_ligne[ddl_noeuds() + 1]; q < k_ligne[nb_lignes_k + 1]; ++q) k_val[q] = 0;
 
     // What is reported, in the order of the triangles, is also kept by triangle for the
@@ -444,10 +452,10 @@ void lier_bord(Calcul& c) {
 void verifier_diagonale(Calcul& c) {
     // The rows looked at in shares on the threads, the few to report gathered by share.
     const uint64_t lignes = ddl_noeuds();
-    const unsigned fils = fils_utiles(lignes, 1 << 11);
-    std::vector<std::vector<uint64_t>> signalees(fils);
-    en_parallele(fils, [&](unsigned f) {
-        for (uint64_t i = 1 + lignes * f / fils; i < 1 + lignes * (f + 1) / fils; ++i) {
+    const unsigned parts = parts_utiles(lignes, 1 << 11);
+    std::vector<std::vector<uint64_t>> signalees(parts);
+    en_parallele(parts, [&](unsigned f) {
+        for (uint64_t i = 1 + lignes * f / parts; i < 1 + lignes * (f + 1) / parts; ++i) {
             const long double v = k_val[place_k(i, i)];
             if (v <= 0) signalees[f].push_back(i);  // not a NaN
         }

@@ -22,9 +22,9 @@ void construire_k(Calcul& c);
 void tracer_motif();
 // Prints the moduli, clears k and adds the 6 x 6 stiffness of every triangle, reporting
 // repeated nodes, zero areas and non-positive diagonals without stopping. The rows are built
-// node by node, the nodes shared out between `fils` threads (0: as many as help, up to 8);
-// no byte depends on it.
-void assembler(Calcul& c, unsigned fils = 0);
+// node by node, the nodes cut into `parts` shares that the threads take in turn (0: four
+// for each thread that helps, up to 8 threads); no byte depends on it.
+void assembler(Calcul& c, unsigned parts = 0);
 // Gives every node that the examination marked nd_bord (model.h) a spring on a degree of
 // freedom of its own; sets nds_bord.
 void lier_bord(Calcul& c);

@@ -36,10 +36,8 @@ struct Equipe {
     std::atomic<uint32_t> dormeurs{0};  // threads asleep on it, or about to be
     std::atomic<uint32_t> restants{0};  // calls of the round not yet done
     std::atomic<uint32_t> attend{0};    // the caller sleeps on `restants`
-    // The threads started, or being started, and how many are wanted: each thread started
-    // starts the next one, so that the caller pays for one start only.
-    std::atomic<unsigned> lances{0}, voulus{0};
-    std::atomic<bool> en_cours{false};  // a thread is starting the next one
+    unsigned fils = 0;     // the threads started
+    bool lances = false;   // by the first round that needed them
 };
 constexpr uint64_t par_tour = uint64_t{1} << 16;
 constexpr uint64_t rang_tour = uint64_t{1} << 32;
@@ -92,10 +90,7 @@ void prendre(Equipe& e, uint64_t v) {
     }
 }
 
-void lancer_suivant(Equipe& e);
-
 void travailler(Equipe& e) {
-    lancer_suivant(e);
     uint64_t vu = 0;
     for (;;) {
         const auto nouveau = [&] { return e.tour.load(std::memory_order_acquire) / rang_tour != vu; };
@@ -111,23 +106,23 @@ void travailler(Equipe& e) {
     }
 }
 
-// Starts one more thread if more are wanted. The threads start with every signal blocked,
-// those they start too: an interruption is taken by the main thread, and never while it
-// has the signals held (as when it puts the outputs in place).
-void lancer_suivant(Equipe& e) {
-    unsigned n = e.lances.load();
-    do {
-        if (n >= e.voulus.load()) {
-            e.en_cours.store(false);
-            return;
+// Starts the threads that the processors allow, 8 at most with the caller, which go to work
+// on the round at hand as they come. They start with every signal blocked: an interruption
+// is taken by the main thread, and never while it has the signals held (as when it puts
+// the outputs in place).
+unsigned fils_max();
+void lancer(Equipe& e) {
+    sigset_t tous, avant;
+    sigfillset(&tous);
+    pthread_sigmask(SIG_BLOCK, &tous, &avant);
+    for (const unsigned n = fils_max() - 1; e.fils < n; ++e.fils) {
+        try {
+            std::thread(travailler, std::ref(e)).detach();
+        } catch (const std::system_error&) {
+            break;  // the calls are made by the threads there are
         }
-    } while (!e.lances.compare_exchange_weak(n, n + 1));
-    try {
-        std::thread(travailler, std::ref(e)).detach();
-    } catch (const std::system_error&) {
-        e.voulus.store(e.lances.fetch_sub(1) - 1);  // no more asked of the system
-        e.en_cours.store(false);
     }
+    pthread_sigmask(SIG_SETMASK, &avant, nullptr);
 }
 
 // The processors this process may run on (taskset and the like leave it fewer than the
@@ -158,22 +153,16 @@ void en_parallele(unsigned n, const std::function<void(unsigned)>& f) {
         return;
     }
     Equipe& e = equipe();
-    // The threads the processors allow are started at the first round that needs more than
-    // one, and kept.
-    if (e.voulus.load() == 0) e.voulus.store(fils_max() - 1);
-    const bool lancer = e.lances.load() < e.voulus.load() && !e.en_cours.exchange(true);
     e.tache = &f;
     e.restants.store(n);
     const uint64_t t = e.tour.load(std::memory_order_relaxed) / rang_tour + 1;
     e.tour.store(t * rang_tour + n * par_tour + 1);
     e.appel.store(static_cast<uint32_t>(t));
     if (e.dormeurs.load() != 0) reveiller(e.appel, INT_MAX);
-    if (lancer) {
-        sigset_t tous, avant;
-        sigfillset(&tous);
-        pthread_sigmask(SIG_BLOCK, &tous, &avant);
-        lancer_suivant(e);
-        pthread_sigmask(SIG_SETMASK, &avant, nullptr);
+    // The threads are started by the first round that needs them, and kept.
+    if (!e.lances) {
+        e.lances = true;
+        lancer(e);
     }
     f(0);
     e.restants.fetch_sub(1);

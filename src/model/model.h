@@ -224,12 +224,11 @@ void publier();
 // Work shared out between threads (equipe.cpp).
 // Runs f(0), ..., f(n - 1) at once and returns when all are done: f(0) on the calling thread,
 // each of the others on whichever thread takes it first, the caller too once f(0) is done.
-// The threads, as many as the processors allow (8 at most), are kept from one call to the
-// next; the first call that needs them starts one, which starts the next, and so on, each
-// with every signal blocked, while the round goes on with those there are (started earlier,
-// in the background, they slowed the reading of the mesh more than they spared). Where the
-// system gives no thread, the calls run here in turn. For one thread of the run at a time;
-// f must not call it again.
+// The threads, as many as the processors allow (8 at most with the caller), are kept from
+// one call to the next; the first call that needs them starts them, each with every signal
+// blocked, and they take calls as they come (started earlier, in the background, they
+// slowed the reading of the mesh more than they spared). Where the system gives no thread,
+// the calls run here in turn. For one thread of the run at a time; f must not call it again.
 void en_parallele(unsigned n, const std::function<void(unsigned)>& f);
 // The threads worth sharing `travail` units of work out between, each taking `par_fil` at
 // least: from 1 to 8, and no more than the processors.

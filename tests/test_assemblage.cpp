@@ -67,18 +67,26 @@ std::vector<Cas> cas() {
     return v;
 }
 
-// What one assembly on `fils` threads gives.
+// What one assembly in `parts` shares gives: the first of the mesh read, where the rows are
+// built as their layout is written, or a second one of the same mesh (`encore`), on the
+// layout already there.
 struct Resultat {
     std::string rapport, avis;
     std::vector<uint8_t> signale;
 };
 
-Resultat assembler_sur(const std::string& texte, unsigned fils) {
+Resultat assembler_sur(const std::string& texte, unsigned parts, bool encore = false) {
     std::ostringstream rapport, avis;
     Calcul c{rapport, avis};
     const Lecture l = charger_texte(c, texte);
     EXPECT_EQ(l.erreur, "");
-    assembler(c, fils);
+    if (encore) {
+        std::ostringstream avant;
+        Calcul d{avant, avant};
+        assembler(d, 3);
+        lier_bord(d);
+    }
+    assembler(c, parts);
     lier_bord(c);
     verifier_diagonale(c);
     avertir_non_finis(c);
@@ -99,17 +107,20 @@ class Assemblage : public testing::TestWithParam<Cas> {};
 
 TEST_P(Assemblage, EveryEntryHasTheBitsOfThePlainAssemblyWhateverTheThreads) {
     const Resultat un = assembler_sur(GetParam().texte, 1);
-    for (const unsigned fils : {1u, 2u, 3u, 8u, 0u}) {
-        const Resultat r = assembler_sur(GetParam().texte, fils);
-        EXPECT_EQ(r.rapport, un.rapport) << fils << " threads";
-        EXPECT_EQ(r.avis, un.avis) << fils << " threads";
-        EXPECT_EQ(r.signale, un.signale) << fils << " threads";
+    const std::pair<unsigned, bool> essais[] = {{1, false}, {2, false}, {3, false}, {8, false},
+                                                {37, false}, {0, false}, {1, true}, {0, true}};
+    for (const auto& [fils, encore] : essais) {
+        SCOPED_TRACE(encore ? "assembled again" : "first assembly");
+        const Resultat r = assembler_sur(GetParam().texte, fils, encore);
+        EXPECT_EQ(r.rapport, un.rapport) << fils << " shares";
+        EXPECT_EQ(r.avis, un.avis) << fils << " shares";
+        EXPECT_EQ(r.signale, un.signale) << fils << " shares";
 
         std::map<std::pair<uint64_t, uint64_t>, long double> ref;
         assembler_reference([&](uint64_t p, uint64_t q) -> long double& { return ref[{p, q}]; });
         for (const auto& [pq, v] : ref)
             ASSERT_TRUE(memes_bits(k_val[place_k(pq.first, pq.second)], v))
-                << fils << " threads, k[" << pq.first << "][" << pq.second << "] = "
+                << fils << " shares, k[" << pq.first << "][" << pq.second << "] = "
                 << montrer(k_val[place_k(pq.first, pq.second)]) << ", plainly " << montrer(v);
         const long double zero = 0;
         for (uint64_t p = 1; p <= ordre_k(); ++p) {
@@ -117,7 +128,7 @@ TEST_P(Assemblage, EveryEntryHasTheBitsOfThePlainAssemblyWhateverTheThreads) {
             for (std::size_t a = 0; a < l.n; ++a) {
                 const auto e = ref.find({p, l.c[a]});
                 ASSERT_TRUE(memes_bits(l.v[a], e == ref.end() ? zero : e->second))
-                    << fils << " threads, k[" << p << "][" << l.c[a] << "] = " << montrer(l.v[a]);
+                    << fils << " shares, k[" << p << "][" << l.c[a] << "] = " << montrer(l.v[a]);
             }
         }
     }

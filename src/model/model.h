@@ -85,9 +85,11 @@ extern uint32_t k_col[nb_k_max + 1];           // column of each stored entry
 extern long double k_val[nb_k_max + 1];        // value of each stored entry; k_val[0] = +0
 extern uint64_t nb_lignes_k;                   // rows held: 2 nbnds + the springs
 // Whether the motif above holds for the mesh now in the tables: motif_perime when a mesh
-// has been read since it was laid out, motif_trace once it is laid out (its values are those
-// an earlier assembly left: the assembly clears each row before it adds to it).
-constexpr uint8_t motif_perime = 0, motif_trace = 1;
+// has been read since it was laid out; motif_rempli once it is laid out with the triangles
+// assembled into it, their reports still to be printed (assembler, stiffness.h); motif_trace
+// after that (its values are those an earlier assembly left: the assembly clears each row
+// before it adds to it).
+constexpr uint8_t motif_perime = 0, motif_trace = 1, motif_rempli = 2;
 extern uint8_t etat_motif;
 extern uint64_t nds_bord;                     // nodes that received a support spring
 constexpr uint8_t elt_repete = 1;             // the triangle names a node twice

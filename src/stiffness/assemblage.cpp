@@ -71,70 +71,6 @@ unsigned parts_utiles(uint64_t travail, uint64_t par_fil) {
 
 }  // namespace
 
-// Lays out the motif of k for the mesh in the tables. First each node's triangles; then,
-// node by node on a few threads, its neighbours: itself and the corners of its triangles,
-// sorted and without repeats, each node's at a place that holds as many as its triangles
-// could give, then moved down together. Then the rows, two a node and one a spring, each
-// with its columns in ascending order, placed here and filled node by node on the threads.
-// The values are not touched.
-void tracer_motif() {
-    const uint64_t n = static_cast<uint64_t>(nbnds);
-    lister_triangles();
-    const unsigned parts = parts_utiles(debut_tri[n + 1] - 1, 4096);
-    const std::vector<uint64_t> bornes = partager(parts);
-    uint64_t* const debut = debut_voisins;
-    // Node a's at provisoire(a), 1 + 2 per triangle from there; their count in debut[a + 1].
-    const auto provisoire = [](uint64_t a) { return voisins + a + 2 * (debut_tri[a] - 1); };
-    en_parallele(parts, [&](unsigned f) {
-        for (uint64_t a = bornes[f]; a < bornes[f + 1]; ++a) {
-            uint32_t* const v0 = provisoire(a);
-            uint32_t* v = v0;
-            *v++ = static_cast<uint32_t>(a);
-            for (uint64_t p = debut_tri[a]; p < debut_tri[a + 1]; ++p)
-                for (int c = 1; c <= 3; ++c)
-                    if (elt[tri_de[p]][c] != a) *v++ = static_cast<uint32_t>(elt[tri_de[p]][c]);
-            std::sort(v0, v);
-            debut[a + 1] = static_cast<uint64_t>(std::unique(v0, v) - v0);
-        }
-    });
-    debut[1] = 1;
-    for (uint64_t a = 1; a <= n; ++a) {
-        const uint64_t m = debut[a + 1];
-        std::memmove(voisins + debut[a], provisoire(a), m * sizeof(uint32_t));
-        debut[a + 1] = debut[a] + m;
-    }
-
-    uint64_t p = 1, s = ddl_noeuds();
-    for (uint64_t a = 1; a <= n; ++a) {
-        const uint64_t m = 2 * (debut[a + 1] - debut[a]);
-        k_ligne[ddl_x(a)] = p;
-        k_ligne[ddl_y(a)] = p + m;
-        p += 2 * m;
-        if (a_ressort(a)) {
-            tenir(++s - ddl_noeuds());
-            k_col[p++] = static_cast<uint32_t>(s);
-        }
-    }
-    for (uint64_t a = 1, r = ddl_noeuds(); a <= n; ++a) {
-        if (!a_ressort(a)) continue;
-        k_ligne[++r] = p;
-        k_col[p++] = static_cast<uint32_t>(ddl_y(a));
-        k_col[p++] = static_cast<uint32_t>(r);
-    }
-    nb_lignes_k = s;
-    k_ligne[s + 1] = p;
-    en_parallele(parts, [&](unsigned f) {
-        for (uint64_t a = bornes[f]; a < bornes[f + 1]; ++a)
-            for (uint64_t r = ddl_x(a); r <= ddl_y(a); ++r) {
-                uint32_t* c = k_col + k_ligne[r];
-                for (uint64_t v = debut[a]; v < debut[a + 1]; ++v) {
-                    *c++ = static_cast<uint32_t>(ddl_x(voisins[v]));
-                    *c++ = static_cast<uint32_t>(ddl_y(voisins[v]));
-                }
-            }
-    });
-    etat_motif = motif_trace;
-}
 
 namespace {
 
@@ -351,6 +287,16 @@ void assembler_noeuds(uint64_t a0, uint64_t a1, Part& part) {
     }
 }
 
+// What the last assembly found, share by share, until it is reported.
+std::vector<Part> parts_k;
+
+// The springs' rows, which no triangle reaches, cleared; the rows of each share of nodes are
+// cleared by the thread that builds them, and the memory they take is first touched where
+// it is used.
+void vider_ressorts() {
+    for (uint64_t q = k_ligne[ddl_noeuds() + 1]; q < k_ligne[nb_lignes_k + 1]; ++q) k_val[q] = 0;
+}
+
 // The first triangle after whose assembly one of its entries of k is not finite (0: none).
 uint64_t premier_non_fini;
 
@@ -384,21 +330,93 @@ void signaler_diagonale(std::ostream& rapport, const Triangle& t) {
 
 }  // namespace
 
+// Lays out the motif of k for the mesh in the tables. First each node's triangles; then,
+// node by node on a few threads, its neighbours: itself and the corners of its triangles,
+// sorted and without repeats, each node's at a place that holds as many as its triangles
+// could give, then moved down together. Then the rows, two a node and one a spring, each
+// with its columns in ascending order, placed here and filled node by node on the threads,
+// each thread then assembling the triangles into the rows it has just laid out.
+void tracer_motif(unsigned nb_parts) {
+    const uint64_t n = static_cast<uint64_t>(nbnds);
+    lister_triangles();
+    const unsigned parts = parts_utiles(debut_tri[n + 1] - 1, 4096);
+    const std::vector<uint64_t> bornes = partager(parts);
+    uint64_t* const debut = debut_voisins;
+    // Node a's at provisoire(a), 1 + 2 per triangle from there; their count in debut[a + 1].
+    const auto provisoire = [](uint64_t a) { return voisins + a + 2 * (debut_tri[a] - 1); };
+    en_parallele(parts, [&](unsigned f) {
+        for (uint64_t a = bornes[f]; a < bornes[f + 1]; ++a) {
+            uint32_t* const v0 = provisoire(a);
+            uint32_t* v = v0;
+            *v++ = static_cast<uint32_t>(a);
+            for (uint64_t p = debut_tri[a]; p < debut_tri[a + 1]; ++p)
+                for (int c = 1; c <= 3; ++c)
+                    if (elt[tri_de[p]][c] != a) *v++ = static_cast<uint32_t>(elt[tri_de[p]][c]);
+            std::sort(v0, v);
+            debut[a + 1] = static_cast<uint64_t>(std::unique(v0, v) - v0);
+        }
+    });
+    debut[1] = 1;
+    for (uint64_t a = 1; a <= n; ++a) {
+        const uint64_t m = debut[a + 1];
+        std::memmove(voisins + debut[a], provisoire(a), m * sizeof(uint32_t));
+        debut[a + 1] = debut[a] + m;
+    }
+
+    uint64_t p = 1, s = ddl_noeuds();
+    for (uint64_t a = 1; a <= n; ++a) {
+        const uint64_t m = 2 * (debut[a + 1] - debut[a]);
+        k_ligne[ddl_x(a)] = p;
+        k_ligne[ddl_y(a)] = p + m;
+        p += 2 * m;
+        if (a_ressort(a)) {
+            tenir(++s - ddl_noeuds());
+            k_col[p++] = static_cast<uint32_t>(s);
+        }
+    }
+    for (uint64_t a = 1, r = ddl_noeuds(); a <= n; ++a) {
+        if (!a_ressort(a)) continue;
+        k_ligne[++r] = p;
+        k_col[p++] = static_cast<uint32_t>(ddl_y(a));
+        k_col[p++] = static_cast<uint32_t>(r);
+    }
+    nb_lignes_k = s;
+    k_ligne[s + 1] = p;
+    if (nb_parts == 0) nb_parts = parts_utiles(debut_tri[n + 1] - 1, 2048);
+    const std::vector<uint64_t> bornes_k = partager(nb_parts);
+    parts_k.assign(nb_parts, Part{});
+    en_parallele(nb_parts, [&](unsigned f) {
+        for (uint64_t a = bornes_k[f]; a < bornes_k[f + 1]; ++a)
+            for (uint64_t r = ddl_x(a); r <= ddl_y(a); ++r) {
+                uint32_t* c = k_col + k_ligne[r];
+                for (uint64_t v = debut[a]; v < debut[a + 1]; ++v) {
+                    *c++ = static_cast<uint32_t>(ddl_x(voisins[v]));
+                    *c++ = static_cast<uint32_t>(ddl_y(voisins[v]));
+                }
+            }
+        assembler_noeuds(bornes_k[f], bornes_k[f + 1], parts_k[f]);
+    });
+    vider_ressorts();
+    etat_motif = motif_rempli;
+}
+
 void assembler(Calcul& c, unsigned nb_parts) {
     std::ostream& rapport = c.rapport;
     rapport << "G  = " << reel(G) << "\nH1 = " << reel(H1) << "\nH2 = " << reel(H2);
     rapport << "\nInitialisation \xE0 0 de la matrice de rigidit\xE9 k";
-    if (etat_motif == motif_perime) tracer_motif();
+    // The motif laid out for this mesh comes with its rows assembled; a motif that holds
+    // values already reported (a second assembly of the same mesh) is assembled again.
+    if (etat_motif == motif_perime) tracer_motif(nb_parts);
     rapport << "             TERMIN\xC9" "E\n\n";
     rapport << "Remplissage et assemblage  de la mat de rigidit\xE9 k";
-
-    // Each share's rows are cleared by the thread that builds them (the springs' rows are
-    // cleared here), and the memory they take is first touched where it is used.
-    if (nb_parts == 0) nb_parts = parts_utiles(debut_tri[nbnds + 1] - 1, 2048);
-    const std::vector<uint64_t> bornes = partager(nb_parts);
-    std::vector<Part> parts(nb_parts);
-    en_parallele(nb_parts, [&](unsigned f) { assembler_noeuds(bornes[f], bornes[f + 1], parts[f]); });
-    for (uint64_t q = k_ligne[ddl_noeuds() + 1]; q < k_ligne[nb_lignes_k + 1]; ++q) k_val[q] = 0;
+    if (etat_motif == motif_trace) {
+        if (nb_parts == 0) nb_parts = parts_utiles(debut_tri[nbnds + 1] - 1, 2048);
+        const std::vector<uint64_t> bornes = partager(nb_parts);
+        parts_k.assign(nb_parts, Part{});
+        en_parallele(nb_parts, [&](unsigned f) { assembler_noeuds(bornes[f], bornes[f + 1], parts_k[f]); });
+        vider_ressorts();
+    }
+    etat_motif = motif_trace;
 
     // What is reported, in the order of the triangles, is also kept by triangle for the
     // drawing of the plate.
@@ -406,7 +424,7 @@ void assembler(Calcul& c, unsigned nb_parts) {
     const uint64_t nt = static_cast<uint64_t>(nbelts);
     std::memset(elt_signale + 1, 0, nt);
     std::vector<uint64_t> signales;
-    for (const Part& p : parts) {
+    for (const Part& p : parts_k) {
         if (p.non_fini != 0 && (premier_non_fini == 0 || p.non_fini < premier_non_fini))
             premier_non_fini = p.non_fini;
         for (const Signale& g : p.signales) {

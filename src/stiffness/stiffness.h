@@ -16,10 +16,12 @@ void calc_kg(Calcul& c);
 void construire_k(Calcul& c);
 
 // Lays out the motif of k (model.h) for the mesh in the tables, the springs where the
-// examination marked their nodes, and lists each node's triangles: the first step of
-// assembler (which does not do it again for the same mesh), and what the size of kg.mtx is
-// bounded from. The values are left as they were; the assembly clears each row.
-void tracer_motif();
+// examination marked their nodes, and lists each node's triangles; then assembles the
+// triangles into it, as assembler does, in `parts` shares (0: as assembler takes them),
+// keeping what is to be reported for assembler. The first step of assembler (which does
+// not do it again for the same mesh), and what the size of kg.mtx is bounded from: the
+// rows are built where their layout has just been written.
+void tracer_motif(unsigned parts = 0);
 // Prints the moduli, clears k and adds the 6 x 6 stiffness of every triangle, reporting
 // repeated nodes, zero areas and non-positive diagonals without stopping. The rows are built
 // node by node, the nodes cut into `parts` shares that the threads take in turn (0: four

@@ -713,6 +713,7 @@ std::string propre(std::string_view tok) {
 }
 
 Lecture lire_msh(std::string_view texte) {
+    finir_fond();  // a round on the tables of the mesh before
     Lecture l;
     // A fresh model for each text.
     for (int64_t i = 0; i <= nds_ecrits; ++i) x[i] = y[i] = 0;

@@ -38,6 +38,8 @@ struct Equipe {
     std::atomic<uint32_t> attend{0};    // the caller sleeps on `restants`
     unsigned fils = 0;     // the threads started
     bool lances = false;   // by the first round that needed them
+    std::function<void(unsigned)> fond;  // the round left to the threads, while it goes on
+    bool en_fond = false;
 };
 constexpr uint64_t par_tour = uint64_t{1} << 16;
 constexpr uint64_t rang_tour = uint64_t{1} << 32;
@@ -136,6 +138,41 @@ unsigned fils_max() {
 
 }  // namespace
 
+void en_fond(unsigned n, std::function<void(unsigned)> f) {
+    Equipe& e = equipe();
+    finir_fond();
+    // One call, or none, or more than a round counts, or no thread to be had: made now.
+    if (n <= 1 || n >= par_tour || fils_max() <= 1) {
+        en_parallele(n, f);
+        return;
+    }
+    e.fond = std::move(f);
+    e.tache = &e.fond;
+    e.restants.store(n);
+    const uint64_t t = e.tour.load(std::memory_order_relaxed) / rang_tour + 1;
+    e.tour.store(t * rang_tour + n * par_tour);
+    e.appel.store(static_cast<uint32_t>(t));
+    if (e.dormeurs.load() != 0) reveiller(e.appel, INT_MAX);
+    if (!e.lances) {
+        e.lances = true;
+        lancer(e);
+    }
+    e.en_fond = true;
+}
+
+void finir_fond() {
+    if (l_equipe == nullptr || !l_equipe->en_fond) return;
+    Equipe& e = *l_equipe;
+    prendre(e, e.tour.load(std::memory_order_acquire));
+    const auto fini = [&] { return e.restants.load() == 0; };
+    if (!guetter(fini)) {
+        e.attend.store(1);
+        for (uint32_t r = e.restants.load(); r != 0; r = e.restants.load()) dormir(e.restants, r);
+        e.attend.store(0);
+    }
+    e.en_fond = false;
+}
+
 unsigned fils_utiles(uint64_t travail, uint64_t par_fil) {
     const uint64_t utiles = travail / (par_fil == 0 ? 1 : par_fil);
     const unsigned n = fils_max();
@@ -153,6 +190,10 @@ void en_parallele(unsigned n, const std::function<void(unsigned)>& f) {
         return;
     }
     Equipe& e = equipe();
+    if (e.en_fond) {  // the threads are at the round left to them
+        for (unsigned i = 0; i < n; ++i) f(i);
+        return;
+    }
     e.tache = &f;
     e.restants.store(n);
     const uint64_t t = e.tour.load(std::memory_order_relaxed) / rang_tour + 1;

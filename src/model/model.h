@@ -89,7 +89,9 @@ extern uint64_t nb_lignes_k;                   // rows held: 2 nbnds + the sprin
 // assembled into it, their reports still to be printed (assembler, stiffness.h); motif_trace
 // after that (its values are those an earlier assembly left: the assembly clears each row
 // before it adds to it).
-constexpr uint8_t motif_perime = 0, motif_trace = 1, motif_rempli = 2;
+// motif_en_fond while the threads assemble the rows, the calling thread gone on to other
+// work (tracer_motif_en_fond, stiffness.h).
+constexpr uint8_t motif_perime = 0, motif_trace = 1, motif_rempli = 2, motif_en_fond = 3;
 extern uint8_t etat_motif;
 extern uint64_t nds_bord;                     // nodes that received a support spring
 constexpr uint8_t elt_repete = 1;             // the triangle names a node twice
@@ -235,3 +237,10 @@ void en_parallele(unsigned n, const std::function<void(unsigned)>& f);
 // The threads worth sharing `travail` units of work out between, each taking `par_fil` at
 // least: from 1 to 8, and no more than the processors.
 unsigned fils_utiles(uint64_t travail, uint64_t par_fil);
+// Starts f(0), ..., f(n - 1) on the threads and returns at once, the calling thread going on
+// with its own work; finir_fond makes the calls left on the calling thread and returns once
+// all are done (at once when no such round goes on). While one does, en_parallele makes its
+// calls in turn on the calling thread. A run that stops (arreter) waits for it first, and so
+// does the reading of a mesh: the round's calls may use any of the tables.
+void en_fond(unsigned n, std::function<void(unsigned)> f);
+void finir_fond();

@@ -330,13 +330,16 @@ void signaler_diagonale(std::ostream& rapport, const Triangle& t) {
 
 }  // namespace
 
+namespace {
+
 // Lays out the motif of k for the mesh in the tables. First each node's triangles; then,
 // node by node on a few threads, its neighbours: itself and the corners of its triangles,
 // sorted and without repeats, each node's at a place that holds as many as its triangles
 // could give, then moved down together. Then the rows, two a node and one a spring, each
 // with its columns in ascending order, placed here and filled node by node on the threads,
-// each thread then assembling the triangles into the rows it has just laid out.
-void tracer_motif(unsigned nb_parts) {
+// each thread then assembling the triangles into the rows it has just laid out. Here the
+// rows are placed; remplir fills and assembles share f of them.
+void disposer() {
     const uint64_t n = static_cast<uint64_t>(nbnds);
     lister_triangles();
     const unsigned parts = parts_utiles(debut_tri[n + 1] - 1, 4096);
@@ -382,21 +385,48 @@ void tracer_motif(unsigned nb_parts) {
     }
     nb_lignes_k = s;
     k_ligne[s + 1] = p;
-    if (nb_parts == 0) nb_parts = parts_utiles(debut_tri[n + 1] - 1, 2048);
-    const std::vector<uint64_t> bornes_k = partager(nb_parts);
-    parts_k.assign(nb_parts, Part{});
-    en_parallele(nb_parts, [&](unsigned f) {
-        for (uint64_t a = bornes_k[f]; a < bornes_k[f + 1]; ++a)
-            for (uint64_t r = ddl_x(a); r <= ddl_y(a); ++r) {
-                uint32_t* c = k_col + k_ligne[r];
-                for (uint64_t v = debut[a]; v < debut[a + 1]; ++v) {
-                    *c++ = static_cast<uint32_t>(ddl_x(voisins[v]));
-                    *c++ = static_cast<uint32_t>(ddl_y(voisins[v]));
-                }
+}
+
+void remplir(const std::vector<uint64_t>& bornes, unsigned f) {
+    const uint64_t* const debut = debut_voisins;
+    for (uint64_t a = bornes[f]; a < bornes[f + 1]; ++a)
+        for (uint64_t r = ddl_x(a); r <= ddl_y(a); ++r) {
+            uint32_t* c = k_col + k_ligne[r];
+            for (uint64_t v = debut[a]; v < debut[a + 1]; ++v) {
+                *c++ = static_cast<uint32_t>(ddl_x(voisins[v]));
+                *c++ = static_cast<uint32_t>(ddl_y(voisins[v]));
             }
-        assembler_noeuds(bornes_k[f], bornes_k[f + 1], parts_k[f]);
-    });
+        }
+    assembler_noeuds(bornes[f], bornes[f + 1], parts_k[f]);
+}
+
+}  // namespace
+
+void tracer_motif(unsigned nb_parts) {
+    attendre_k();
+    disposer();
+    if (nb_parts == 0) nb_parts = parts_utiles(debut_tri[nbnds + 1] - 1, 2048);
+    const std::vector<uint64_t> bornes = partager(nb_parts);
+    parts_k.assign(nb_parts, Part{});
+    en_parallele(nb_parts, [&](unsigned f) { remplir(bornes, f); });
     vider_ressorts();
+    etat_motif = motif_rempli;
+}
+
+void tracer_motif_en_fond() {
+    attendre_k();
+    disposer();
+    const unsigned nb_parts = parts_utiles(debut_tri[nbnds + 1] - 1, 2048);
+    std::vector<uint64_t> bornes = partager(nb_parts);
+    parts_k.assign(nb_parts, Part{});
+    vider_ressorts();
+    etat_motif = motif_en_fond;
+    en_fond(nb_parts, [bornes = std::move(bornes)](unsigned f) { remplir(bornes, f); });
+}
+
+void attendre_k() {
+    if (etat_motif != motif_en_fond) return;
+    finir_fond();
     etat_motif = motif_rempli;
 }
 
@@ -404,8 +434,10 @@ void assembler(Calcul& c, unsigned nb_parts) {
     std::ostream& rapport = c.rapport;
     rapport << "G  = " << reel(G) << "\nH1 = " << reel(H1) << "\nH2 = " << reel(H2);
     rapport << "\nInitialisation \xE0 0 de la matrice de rigidit\xE9 k";
-    // The motif laid out for this mesh comes with its rows assembled; a motif that holds
-    // values already reported (a second assembly of the same mesh) is assembled again.
+    // The motif laid out for this mesh comes with its rows assembled (or being assembled);
+    // a motif that holds values already reported (a second assembly of the same mesh) is
+    // assembled again.
+    attendre_k();
     if (etat_motif == motif_perime) tracer_motif(nb_parts);
     rapport << "             TERMIN\xC9" "E\n\n";
     rapport << "Remplissage et assemblage  de la mat de rigidit\xE9 k";

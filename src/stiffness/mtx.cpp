@@ -47,18 +47,26 @@ uint64_t taille_mtx_max(const char* maillage) {
     // The longest text of a value: "-1.18973149535723176502e+4932" (the subnormals' exponent
     // -4951 is as long; inf and nan are shorter).
     constexpr uint64_t texte_max = 29;
-    if (etat_motif == motif_perime) tracer_motif();
+    // The rows are placed at once, and assembled on the threads meanwhile: their entries
+    // from the diagonal on follow from the neighbours of each node (model.h), whose x and
+    // y columns each holds, and from the spring that the y row of a node on y = 0 adds.
+    if (etat_motif == motif_perime) tracer_motif_en_fond();
     const uint64_t lignes = nb_lignes_k, chiffres_i = chiffres(lignes);
     uint64_t termes = 0, octets = 0;
-    for (uint64_t j = 1; j <= lignes; ++j) {
-        // The entries of row j from the diagonal on (its columns ascend).
-        const LigneK l = ligne_de_k(j);
-        const uint64_t n = static_cast<uint64_t>(l.c + l.n - std::lower_bound(l.c, l.c + l.n, j));
+    // "i j v\n": the digits of i (no more than those of the order), of j, the value and
+    // 3 bytes, for the n entries of row j from the diagonal on.
+    const auto ligne = [&](uint64_t j, uint64_t n) {
         termes += n;
-        // "i j v\n": the digits of i (no more than those of the order), of j, the value and
-        // 3 bytes.
         octets += n * (chiffres_i + chiffres(j) + texte_max + 3);
+    };
+    for (uint64_t a = 1; a <= static_cast<uint64_t>(nbnds); ++a) {
+        const uint32_t* const v = voisins + debut_voisins[a];
+        const uint32_t* const f = voisins + debut_voisins[a + 1];
+        const uint64_t apres = static_cast<uint64_t>(f - std::upper_bound(v, f, static_cast<uint32_t>(a)));
+        ligne(ddl_x(a), 2 * apres + 2);
+        ligne(ddl_y(a), 2 * apres + 1 + (a_ressort(a) ? 1 : 0));
     }
+    for (uint64_t j = ddl_noeuds() + 1; j <= lignes; ++j) ligne(j, 1);
     return entete(maillage, lignes - ddl_noeuds(), termes).size() + octets;
 }
 
@@ -183,6 +191,7 @@ void ecrire_pieces(Atelier& a, const char* maillage);
 }  // namespace
 
 void ecrire_mtx(const char* maillage, uint64_t par_piece, int nb_fils) {
+    attendre_k();
     const uint64_t ordre_kg = ordre_k();
 
     // The 21-digit text of the values is most of the work: the stored entries are cut into

@@ -22,6 +22,12 @@ void construire_k(Calcul& c);
 // not do it again for the same mesh), and what the size of kg.mtx is bounded from: the
 // rows are built where their layout has just been written.
 void tracer_motif(unsigned parts = 0);
+// The same, the rows assembled on the threads while the calling thread goes on: everything
+// that reads k waits for them first (attendre_k, which assembler, the writers of kg.vorn and
+// kg.mtx and a new tracer_motif call; the reading of a mesh and arreter wait as well).
+// What the size of kg.mtx is bounded from needs only the rows' places.
+void tracer_motif_en_fond();
+void attendre_k();
 // Prints the moduli, clears k and adds the 6 x 6 stiffness of every triangle, reporting
 // repeated nodes, zero areas and non-positive diagonals without stopping. The rows are built
 // node by node, the nodes cut into `parts` shares that the threads take in turn (0: four

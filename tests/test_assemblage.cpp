@@ -4,6 +4,7 @@
 // of repeated nodes, zero areas and products that overflow; and the same report, warnings
 // and marks whatever the number of threads.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -145,6 +146,7 @@ TEST(AssemblageEnFond, ARunThatStopsMeanwhileEndsWithItsMessage) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string texte = cas().back().texte;  // the largest of the random meshes
     const auto arreter_pendant = [&texte] {
+        alarm(30);  // a process that hangs ends by the signal, and the test fails
         std::ostringstream rapport;
         Calcul c{rapport, rapport};
         if (!charger_texte(c, texte).erreur.empty()) std::_Exit(3);

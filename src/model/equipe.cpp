@@ -127,6 +127,32 @@ void lancer(Equipe& e) {
     pthread_sigmask(SIG_SETMASK, &avant, nullptr);
 }
 
+// Starts a round of n calls of f, those from `premier` on for the threads to take; the
+// threads are started by the first round that needs them, and kept.
+void commencer_tour(Equipe& e, const std::function<void(unsigned)>& f, unsigned n, unsigned premier) {
+    e.tache = &f;
+    e.restants.store(n);
+    const uint64_t t = e.tour.load(std::memory_order_relaxed) / rang_tour + 1;
+    e.tour.store(t * rang_tour + n * par_tour + premier);
+    e.appel.store(static_cast<uint32_t>(t));
+    if (e.dormeurs.load() != 0) reveiller(e.appel, INT_MAX);
+    if (!e.lances) {
+        e.lances = true;
+        lancer(e);
+    }
+}
+
+// Makes the calls of the round that are left here, then waits for the others' end.
+void finir_tour(Equipe& e) {
+    prendre(e, e.tour.load(std::memory_order_acquire));
+    const auto fini = [&] { return e.restants.load() == 0; };
+    if (!guetter(fini)) {
+        e.attend.store(1);
+        for (uint32_t r = e.restants.load(); r != 0; r = e.restants.load()) dormir(e.restants, r);
+        e.attend.store(0);
+    }
+}
+
 // The processors this process may run on (taskset and the like leave it fewer than the
 // machine has), 8 at most.
 unsigned fils_max() {
@@ -147,30 +173,14 @@ void en_fond(unsigned n, std::function<void(unsigned)> f) {
         return;
     }
     e.fond = std::move(f);
-    e.tache = &e.fond;
-    e.restants.store(n);
-    const uint64_t t = e.tour.load(std::memory_order_relaxed) / rang_tour + 1;
-    e.tour.store(t * rang_tour + n * par_tour);
-    e.appel.store(static_cast<uint32_t>(t));
-    if (e.dormeurs.load() != 0) reveiller(e.appel, INT_MAX);
-    if (!e.lances) {
-        e.lances = true;
-        lancer(e);
-    }
+    commencer_tour(e, e.fond, n, 0);
     e.en_fond = true;
 }
 
 void finir_fond() {
     if (l_equipe == nullptr || !l_equipe->en_fond) return;
-    Equipe& e = *l_equipe;
-    prendre(e, e.tour.load(std::memory_order_acquire));
-    const auto fini = [&] { return e.restants.load() == 0; };
-    if (!guetter(fini)) {
-        e.attend.store(1);
-        for (uint32_t r = e.restants.load(); r != 0; r = e.restants.load()) dormir(e.restants, r);
-        e.attend.store(0);
-    }
-    e.en_fond = false;
+    finir_tour(*l_equipe);
+    l_equipe->en_fond = false;
 }
 
 unsigned fils_utiles(uint64_t travail, uint64_t par_fil) {
@@ -194,24 +204,8 @@ void en_parallele(unsigned n, const std::function<void(unsigned)>& f) {
         for (unsigned i = 0; i < n; ++i) f(i);
         return;
     }
-    e.tache = &f;
-    e.restants.store(n);
-    const uint64_t t = e.tour.load(std::memory_order_relaxed) / rang_tour + 1;
-    e.tour.store(t * rang_tour + n * par_tour + 1);
-    e.appel.store(static_cast<uint32_t>(t));
-    if (e.dormeurs.load() != 0) reveiller(e.appel, INT_MAX);
-    // The threads are started by the first round that needs them, and kept.
-    if (!e.lances) {
-        e.lances = true;
-        lancer(e);
-    }
+    commencer_tour(e, f, n, 1);
     f(0);
     e.restants.fetch_sub(1);
-    prendre(e, e.tour.load(std::memory_order_acquire));
-    const auto fini = [&] { return e.restants.load() == 0; };
-    if (!guetter(fini)) {
-        e.attend.store(1);
-        for (uint32_t r = e.restants.load(); r != 0; r = e.restants.load()) dormir(e.restants, r);
-        e.attend.store(0);
-    }
+    finir_tour(e);
 }

@@ -69,11 +69,6 @@ unsigned parts_utiles(uint64_t travail, uint64_t par_fil) {
     return fils == 1 ? 1 : 4 * fils;
 }
 
-}  // namespace
-
-
-namespace {
-
 // The local degrees of freedom of a triangle: ux1, uy1, ux2, uy2, ux3, uy3.
 constexpr int ux1 = 0, uy1 = 1, ux2 = 2, uy2 = 3, ux3 = 4, uy3 = 5;
 

@@ -18,14 +18,15 @@ void construire_k(Calcul& c);
 // Lays out the motif of k (model.h) for the mesh in the tables, the springs where the
 // examination marked their nodes, and lists each node's triangles; then assembles the
 // triangles into it, as assembler does, in `parts` shares (0: as assembler takes them),
-// keeping what is to be reported for assembler. The first step of assembler (which does
-// not do it again for the same mesh), and what the size of kg.mtx is bounded from: the
-// rows are built where their layout has just been written.
+// keeping what is to be reported for assembler: the first step of assembler (which does
+// not do it again for the same mesh). The rows are built where their layout has just been
+// written.
 void tracer_motif(unsigned parts = 0);
-// The same, the rows assembled on the threads while the calling thread goes on: everything
-// that reads k waits for them first (attendre_k, which assembler, the writers of kg.vorn and
-// kg.mtx and a new tracer_motif call; the reading of a mesh and arreter wait as well).
-// What the size of kg.mtx is bounded from needs only the rows' places.
+// The same, the rows assembled on the threads while the calling thread goes on: what the
+// size of kg.mtx is bounded from (taille_mtx_max, which needs only the rows' places).
+// Everything that reads k waits for them first (attendre_k, which assembler, the writers of
+// kg.vorn and kg.mtx and a new tracer_motif call; the reading of a mesh and arreter wait as
+// well).
 void tracer_motif_en_fond();
 void attendre_k();
 // Prints the moduli, clears k and adds the 6 x 6 stiffness of every triangle, reporting

@@ -440,33 +440,22 @@ struct Lecteur {
 
     // Each reading takes what it reads as a callable that names it ("x du noeud 5"): the
     // name is made only when a message needs it. What is read is stored only if it is read.
-    template <class Quoi>
-    bool naturel(Quoi quoi, uint64_t& v) {
-        uint64_t r = 0;
-        const std::size_t n = lire_naturel(suite(), r);
+    // An integer read by `lire` (lire_naturel, lire_modulo or lire_relatif).
+    template <class Entier, class Quoi>
+    bool entier(std::size_t (*lire)(std::string_view, Entier&), Quoi quoi, Entier& v) {
+        Entier r = 0;
+        const std::size_t n = lire(suite(), r);
         if (n == 0) return attendu(quoi(), jeton());
         c.pos += n;
         v = r;
         return true;
     }
     template <class Quoi>
-    bool champ(Quoi quoi, uint64_t& v) {
-        uint64_t r = 0;
-        const std::size_t n = lire_modulo(suite(), r);
-        if (n == 0) return attendu(quoi(), jeton());
-        c.pos += n;
-        v = r;
-        return true;
-    }
+    bool naturel(Quoi quoi, uint64_t& v) { return entier(lire_naturel, quoi, v); }
     template <class Quoi>
-    bool relatif(Quoi quoi, int64_t& v) {
-        int64_t r = 0;
-        const std::size_t n = lire_relatif(suite(), r);
-        if (n == 0) return attendu(quoi(), jeton());
-        c.pos += n;
-        v = r;
-        return true;
-    }
+    bool champ(Quoi quoi, uint64_t& v) { return entier(lire_modulo, quoi, v); }
+    template <class Quoi>
+    bool relatif(Quoi quoi, int64_t& v) { return entier(lire_relatif, quoi, v); }
     template <class Quoi>
     bool reel(Quoi quoi, long double& v) {
         std::size_t n = 0;

@@ -395,28 +395,32 @@ void remplir(const std::vector<uint64_t>& bornes, unsigned f) {
     assembler_noeuds(bornes[f], bornes[f + 1], parts_k[f]);
 }
 
+// The shares of an assembly, `nb_parts` of them (0: as many as are worth it), their reports
+// cleared, and the springs' rows too.
+std::vector<uint64_t> parts_assemblage(unsigned nb_parts) {
+    if (nb_parts == 0) nb_parts = parts_utiles(debut_tri[nbnds + 1] - 1, 2048);
+    parts_k.assign(nb_parts, Part{});
+    vider_ressorts();
+    return partager(nb_parts);
+}
+
 }  // namespace
 
 void tracer_motif(unsigned nb_parts) {
     attendre_k();
     disposer();
-    if (nb_parts == 0) nb_parts = parts_utiles(debut_tri[nbnds + 1] - 1, 2048);
-    const std::vector<uint64_t> bornes = partager(nb_parts);
-    parts_k.assign(nb_parts, Part{});
-    en_parallele(nb_parts, [&](unsigned f) { remplir(bornes, f); });
-    vider_ressorts();
+    const std::vector<uint64_t> bornes = parts_assemblage(nb_parts);
+    en_parallele(static_cast<unsigned>(parts_k.size()), [&](unsigned f) { remplir(bornes, f); });
     etat_motif = motif_rempli;
 }
 
 void tracer_motif_en_fond() {
     attendre_k();
     disposer();
-    const unsigned nb_parts = parts_utiles(debut_tri[nbnds + 1] - 1, 2048);
-    std::vector<uint64_t> bornes = partager(nb_parts);
-    parts_k.assign(nb_parts, Part{});
-    vider_ressorts();
+    std::vector<uint64_t> bornes = parts_assemblage(0);
     etat_motif = motif_en_fond;
-    en_fond(nb_parts, [bornes = std::move(bornes)](unsigned f) { remplir(bornes, f); });
+    en_fond(static_cast<unsigned>(parts_k.size()),
+            [bornes = std::move(bornes)](unsigned f) { remplir(bornes, f); });
 }
 
 void attendre_k() {
@@ -437,11 +441,9 @@ void assembler(Calcul& c, unsigned nb_parts) {
     rapport << "             TERMIN\xC9" "E\n\n";
     rapport << "Remplissage et assemblage  de la mat de rigidit\xE9 k";
     if (etat_motif == motif_trace) {
-        if (nb_parts == 0) nb_parts = parts_utiles(debut_tri[nbnds + 1] - 1, 2048);
-        const std::vector<uint64_t> bornes = partager(nb_parts);
-        parts_k.assign(nb_parts, Part{});
-        en_parallele(nb_parts, [&](unsigned f) { assembler_noeuds(bornes[f], bornes[f + 1], parts_k[f]); });
-        vider_ressorts();
+        const std::vector<uint64_t> bornes = parts_assemblage(nb_parts);
+        en_parallele(static_cast<unsigned>(parts_k.size()),
+                     [&](unsigned f) { assembler_noeuds(bornes[f], bornes[f + 1], parts_k[f]); });
     }
     etat_motif = motif_trace;
 

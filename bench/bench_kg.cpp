@@ -14,6 +14,7 @@
 #include "maillages.h"
 #include "mesh.h"
 #include "model.h"
+#include "plumbing.h"
 #include "stiffness.h"
 
 namespace {

@@ -10,6 +10,7 @@
 
 #include "mesh.h"
 #include "model.h"
+#include "plumbing.h"
 #include "stiffness.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "commun.h"
 #include "mesh.h"
 #include "model.h"
+#include "plumbing.h"
 #include "reference.h"
 #include "stiffness.h"
 

@@ -8,6 +8,7 @@
 
 #include "mesh.h"
 #include "model.h"
+#include "plumbing.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "commun.h"
 #include "mesh.h"
 #include "model.h"
+#include "plumbing.h"
 #include "stiffness.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model.h"
+#include "plumbing.h"
 
 namespace {
 

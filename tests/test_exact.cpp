@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "model.h"
+#include "plumbing.h"
 
 
 namespace {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "model.h"
+#include "plumbing.h"
 
 // The faults on demand of tests/panne.c, linked in.
 extern "C" void panne_regler(const char* regles);

@@ -18,6 +18,7 @@
 #include "commun.h"
 #include "mesh.h"
 #include "model.h"
+#include "plumbing.h"
 #include "stiffness.h"
 
 namespace fs = std::filesystem;
@@ -359,7 +360,8 @@ TEST(GmshInstalle, ExamplesAreWhatTheirGeoGivesWithTheReadmeCommand) {
     };
     int vus = 0;
     for (const auto& e : fs::directory_iterator(KGVORN_EXAMPLES)) {
-        if (!fs::exists(e.path() / "plaque.geo")) continue;
+        // An example that meshes its plate when it runs ships no maillage.msh.
+        if (!fs::exists(e.path() / "plaque.geo") || !fs::exists(e.path() / "maillage.msh")) continue;
         ++vus;
         const std::string nom = e.path().filename().string();
         const fs::path d = commun::scratch("gmsh_exemple_" + nom);

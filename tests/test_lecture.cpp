@@ -11,6 +11,7 @@
 
 #include "mesh.h"
 #include "model.h"
+#include "plumbing.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "maillages.h"
 #include "mesh.h"
 #include "model.h"
+#include "plumbing.h"
 #include "stiffness.h"
 
 // The faults on demand of tests/panne.c, linked in.

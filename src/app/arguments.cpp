@@ -9,6 +9,7 @@
 
 #include "mesh.h"
 #include "model.h"
+#include "plumbing.h"
 
 #ifndef KGVORN_VERSION
 #define KGVORN_VERSION "?"

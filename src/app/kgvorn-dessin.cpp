@@ -10,6 +10,7 @@
 #include "dessin.h"
 #include "mesh.h"
 #include "model.h"
+#include "plumbing.h"
 #include "stiffness.h"
 
 int main(int argc, char** argv) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model.h"
+#include "plumbing.h"
 
 // Writes "maillage.svg" from the tables of a run that has examined the mesh (c.examen,
 // nd_etat), assembled k (elt_signale) and tied the springs. A write that fails ends the run

@@ -5,6 +5,7 @@
 
 #include "mesh.h"
 #include "model.h"
+#include "plumbing.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include "mesh.h"
 #include "model.h"
+#include "plumbing.h"
 
 std::string propre(std::string_view tok);
 

@@ -18,6 +18,7 @@
 
 #include "mesh.h"
 #include "model.h"
+#include "plumbing.h"
 
 namespace {
 

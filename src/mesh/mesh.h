@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "model.h"
+#include "plumbing.h"
 
 // What reading a mesh text came to.
 struct Lecture {

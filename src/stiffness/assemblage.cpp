@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model.h"
+#include "plumbing.h"
 #include "stiffness.h"
 
 namespace {

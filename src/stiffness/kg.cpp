@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "model.h"
+#include "plumbing.h"
 #include "stiffness.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "model.h"
+#include "plumbing.h"
 #include "stiffness.h"
 
 namespace {

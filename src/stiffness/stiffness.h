@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "model.h"
+#include "plumbing.h"
 
 // The stiffness phase, reporting into c.rapport and c.avis: k built, its diagonal checked
 // and its terms that are not finite warned about, then kg.vorn written, or kg.mtx in its

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "model.h"
+#include "plumbing.h"
 
 template <class K>
 void assembler_reference(K&& kk) {

@@ -10,6 +10,7 @@
 
 #include "mesh.h"
 #include "model.h"
+#include "plumbing.h"
 #include "reference.h"
 #include "stiffness.h"
 

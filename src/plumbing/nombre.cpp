@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "model.h"
+#include "plumbing.h"
 
 namespace {
 

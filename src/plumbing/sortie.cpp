@@ -1,6 +1,6 @@
 // The output files of a run: one large buffer and gathered writes, temporary names beside
 // the outputs, and their publication all together.
-#include "model.h"
+#include "plumbing.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "model.h"
+#include "plumbing.h"
 
 namespace {
 

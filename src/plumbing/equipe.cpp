@@ -19,7 +19,7 @@
 #include <system_error>
 #include <thread>
 
-#include "model.h"
+#include "plumbing.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string>
 
-#include "model.h"
+#include "plumbing.h"
 
 void preparer_signaux() {
     std::signal(SIGPIPE, SIG_IGN);

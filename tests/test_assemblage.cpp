@@ -4,7 +4,6 @@
 // of repeated nodes, zero areas and products that overflow; and the same report, warnings
 // and marks whatever the number of threads.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -138,23 +137,5 @@ TEST_P(Assemblage, EveryEntryHasTheBitsOfThePlainAssemblyWhateverTheThreads) {
 
 INSTANTIATE_TEST_SUITE_P(Maillages, Assemblage, testing::ValuesIn(cas()),
                          [](const testing::TestParamInfo<Cas>& i) { return i.param.nom; });
-
-// With kg.mtx to write, the rows are assembled on the threads while the run goes on: a run
-// that stops meanwhile (here at once) waits for them, and ends with its message, not in a
-// crash on the tables the end of the process takes down. In a process of its own, which
-// has its own threads.
-TEST(AssemblageEnFond, ARunThatStopsMeanwhileEndsWithItsMessage) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string texte = cas().back().texte;  // the largest of the random meshes
-    const auto arreter_pendant = [&texte] {
-        alarm(30);  // a process that hangs ends by the signal, and the test fails
-        std::ostringstream rapport;
-        Calcul c{rapport, rapport};
-        if (!charger_texte(c, texte).erreur.empty()) std::_Exit(3);
-        tracer_motif_en_fond();
-        arreter("Erreur : fin");
-    };
-    EXPECT_EXIT(arreter_pendant(), testing::ExitedWithCode(1), "Erreur : fin");
-}
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <atomic>
 #include <vector>
 
-#include "model.h"
 #include "plumbing.h"
 
 namespace {
@@ -55,24 +54,6 @@ TEST(Equipe, TheKeptThreadsTakeNoSignal) {
     if (sched_getaffinity(0, sizeof permis, &permis) == 0 && CPU_COUNT(&permis) > 1) {
         EXPECT_GT(pris, 0) << "no call was made by a kept thread";
     }
-}
-
-// A round left to the threads: each call made once, by the time finir_fond returns, while
-// the caller makes rounds of its own in turn meanwhile.
-TEST(Equipe, ARoundLeftToTheThreadsIsDoneWhenFinished) {
-    for (int r = 0; r < 100; ++r)
-        for (const unsigned n : {2u, 5u, 32u}) {
-            std::vector<std::atomic<int>> fois(n);
-            en_fond(n, [&](unsigned i) {
-                usleep(50);
-                fois[i].fetch_add(1);
-            });
-            ASSERT_EQ(tour(3), std::vector<int>(3, 1)) << "round " << r;
-            finir_fond();
-            for (unsigned i = 0; i < n; ++i) ASSERT_EQ(fois[i].load(), 1) << n << " calls, round " << r;
-        }
-    finir_fond();  // none left: returns at once
-    EXPECT_EQ(tour(8), std::vector<int>(8, 1));
 }
 
 TEST(Equipe, AChildMadeByForkSharesItsWorkOutToo) {

@@ -79,9 +79,7 @@ TEST_P(Cas, RunLeavesExactlyTheExpectedBytes) {
     for (const char* f : {"maillage.vorn", "kg.vorn"})
         if (fs::is_symlink(d / f)) liens.insert(f);
 
-    // The shim needs the C library shared: the program so linked, where it is given.
-    const Resultat r = lancer(d, arguments, environnement.empty() ? KGVORN_PROG : KGVORN_PROG_PARTAGE,
-                              environnement);
+    const Resultat r = lancer(d, arguments, KGVORN_PROG, environnement);
 
     const std::string statut = fs::exists(src / "statut") ? lire(src / "statut") : "0\n";
     EXPECT_EQ(std::to_string(r.statut) + "\n", statut);
@@ -145,7 +143,7 @@ TEST(Signaux, HangupIgnoredAtTheStartStaysIgnored) {
     const fs::path carre = fs::path(KGVORN_CAS) / "carre";
     fs::copy_file(carre / "maillage.msh", d / "maillage.msh");
     const std::string cmd = "cd '" + d.string() + "' && trap '' HUP && ASAN_OPTIONS=\"verify_asan_link_order=0:$ASAN_OPTIONS\" "
-                            "LD_PRELOAD='" KGVORN_PANNE "' PANNE='write 2 SIGHUP' '" KGVORN_PROG_PARTAGE
+                            "LD_PRELOAD='" KGVORN_PANNE "' PANNE='write 2 SIGHUP' '" KGVORN_PROG
                             "' >console.out 2>erreur.out </dev/null";
     const int w = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(w) && WEXITSTATUS(w) == 0);

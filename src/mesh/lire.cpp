@@ -284,123 +284,6 @@ std::string compte(uint64_t n, uint64_t type) {
     return std::to_string(n) + " \xE9l\xE9ment" + s + " de type " + std::to_string(type);
 }
 
-// The element records read on several threads, for a long section laid out as Gmsh writes
-// it: one record a line. The section is cut at line starts into pieces; a first round counts
-// each piece's records, by type, and finds the line that starts with "$ENDELM"; a second
-// stores the triangles, each piece from the row its predecessors' triangles leave it. A
-// piece is taken only if each of its lines holds what the reading of one record after
-// another would take from it, and nothing more: the number and the type on the line, and for
-// a triangle its six fields too, then the line end. Anything else (a record over two lines,
-// two on one, a token that would be refused, more triangles than the table holds, no
-// "$ENDELM") and the section is read again one record after another, which says what the
-// matter is: the rows stored here are written again, or are past the last one it stores.
-struct Morceau {
-    std::size_t debut = 0, fin = 0;  // the lines that start in [debut, fin)
-    uint64_t par_type[types_comptes] = {}, autres = 0;
-    uint64_t lus = 0;                // records before "$ENDELM" or the piece's end
-    uint64_t triangles = 0;
-    std::size_t termine = 0;         // past "$ENDELM" if a line of the piece starts with it
-    bool sur = true;                 // every line taken as the one-by-one reading would
-};
-
-// After the token at p: blanks up to the next one on the same line. npos if the line (or
-// the text) ends first.
-std::size_t meme_ligne(std::string_view t, std::size_t p) {
-    while (p < t.size() && t[p] != '\n' && blanc(t[p])) ++p;
-    return p < t.size() && t[p] != '\n' ? p : std::string_view::npos;
-}
-
-// A triangle's six fields after its type, at p on its line, then only blanks to the line's
-// end; stored in row i. False if the line does not hold exactly that.
-bool triangle_sur_sa_ligne(std::string_view t, std::size_t p, uint64_t i) {
-    uint64_t v[6];
-    for (int k = 0; k < 6; ++k) {
-        p = meme_ligne(t, p);
-        if (p == std::string_view::npos) return false;
-        const std::size_t n = k < 3 ? lire_modulo(t.substr(p), v[k]) : lire_naturel(t.substr(p), v[k]);
-        if (n == 0 || (k >= 3 && (v[k] < 1 || v[k] > static_cast<uint64_t>(nbnds)))) return false;
-        p += n;
-    }
-    if (meme_ligne(t, p) != std::string_view::npos) return false;
-    elt[i][0] = i;
-    elt[i][1] = v[3];
-    elt[i][2] = v[4];
-    elt[i][3] = v[5];
-    return true;
-}
-
-// One round over a piece's lines: counts them (premier == 0), or stores its triangles from
-// row premier on.
-void parcourir(std::string_view t, Morceau& m, uint64_t premier) {
-    std::size_t p = m.debut;
-    uint64_t i = premier;
-    for (;;) {
-        while (p < t.size() && blanc(t[p])) ++p;
-        if (p >= m.fin) return;
-        std::size_t q = p;
-        while (q < t.size() && !blanc(t[q])) ++q;
-        if (t.substr(p, q - p) == "$ENDELM") {
-            m.termine = q;
-            return;
-        }
-        uint64_t type = 0;
-        const std::size_t r = meme_ligne(t, q);
-        const std::size_t n = r == std::string_view::npos ? 0 : lire_naturel(t.substr(r), type);
-        if (n == 0) {
-            m.sur = false;
-            return;
-        }
-        if (premier == 0) {
-            ++m.lus;
-            if (type == 2)
-                ++m.triangles;
-            else
-                ++(type < types_comptes ? m.par_type[type] : m.autres);
-        } else if (type == 2) {
-            if (!triangle_sur_sa_ligne(t, r + n, i++)) {
-                m.sur = false;
-                return;
-            }
-        }
-        const std::size_t fin_ligne = t.find('\n', r + n);
-        p = fin_ligne == std::string_view::npos ? t.size() : fin_ligne + 1;
-    }
-}
-
-// The pieces of the section from `debut`, the start of the line after the count, read as
-// above; the number of pieces, 0 if the section is read one record after another instead.
-constexpr std::size_t morceaux_max = 8;
-std::size_t lire_en_morceaux(std::string_view t, std::size_t debut, Morceau (&m)[morceaux_max]) {
-    const std::size_t taille = t.size() - debut;
-    const unsigned n = fils_utiles(taille, std::size_t{1} << 16);
-    if (n <= 1 || n > morceaux_max) return 0;
-    for (unsigned k = 0; k < n; ++k) {
-        std::size_t d = debut + taille / n * k;
-        if (k > 0 && t[d - 1] != '\n') {
-            const std::size_t f = t.find('\n', d);
-            d = f == std::string_view::npos ? t.size() : f + 1;
-        }
-        m[k] = Morceau{};
-        m[k].debut = d;
-        if (k > 0) m[k - 1].fin = d;
-    }
-    m[n - 1].fin = t.size();
-    en_parallele(n, [&](unsigned k) { parcourir(t, m[k], 0); });
-    // The pieces up to the one where the section ends, each wholly taken.
-    std::size_t pris = 0;
-    uint64_t triangles = 0;
-    while (pris < n && m[pris].sur && m[pris].termine == 0) triangles += m[pris++].triangles;
-    if (pris == n || !m[pris].sur) return 0;
-    triangles += m[pris++].triangles;
-    if (triangles > static_cast<uint64_t>(nbrelts)) return 0;
-    uint64_t premiers[morceaux_max];
-    for (std::size_t k = 0, r = 1; k < pris; r += m[k++].triangles) premiers[k] = r;
-    en_parallele(static_cast<unsigned>(pris), [&](unsigned k) { parcourir(t, m[k], premiers[k]); });
-    for (std::size_t k = 0; k < pris; ++k)
-        if (!m[k].sur) return 0;
-    return pris;
-}
-
 // Where each node's record stands in the text (offset + 1), 0 until it is read.
 std::size_t place_nd[nbrnds + 1];
 
@@ -550,22 +433,7 @@ struct Lecteur {
         uint64_t par_type[types_comptes] = {}, autres = 0;
         uint64_t i = 1;
         l.elts_annonces = nombre_elts;
-        // Long sections as Gmsh writes them are read on several threads, from the line
-        // after the count's.
-        Morceau morceaux[morceaux_max];
-        const std::size_t fin_compte = meme_ligne(c.t, c.pos) == std::string_view::npos
-                                           ? c.t.find('\n', c.pos) : std::string_view::npos;
-        const std::size_t pris = fin_compte == std::string_view::npos
-                                     ? 0 : lire_en_morceaux(c.t, fin_compte + 1, morceaux);
-        for (std::size_t k = 0; k < pris; ++k) {
-            const Morceau& m = morceaux[k];
-            l.elts_lus += m.lus;
-            i += m.triangles;
-            autres += m.autres;
-            for (uint64_t t = 0; t < types_comptes; ++t) par_type[t] += m.par_type[t];
-        }
-        if (pris != 0) c.pos = morceaux[pris - 1].termine;  // past "$ENDELM"
-        while (pris == 0) {
+        for (;;) {
             const std::string_view nelt = mot(c);
             if (nelt.empty()) return attendu("$ENDELM", nelt);
             if (nelt == "$ENDELM") break;
@@ -703,7 +571,6 @@ std::string propre(std::string_view tok) {
 }
 
 Lecture lire_msh(std::string_view texte) {
-    finir_fond();  // a round on the tables of the mesh before
     Lecture l;
     // A fresh model for each text.
     for (int64_t i = 0; i <= nds_ecrits; ++i) x[i] = y[i] = 0;

@@ -195,33 +195,17 @@ void resumer(std::ostream& rapport) {
                 << " et Y_max =" << reel(hy) << "\n\n";
 }
 
-// The triangles' lines are formatted on the threads, in pieces of `par_piece` triangles and
-// batches of `par_lot` pieces (the memory stays within some 11 MB, and little of it is
-// touched), each piece in its own place; then written in order from where they stand.
+// One line a triangle: its running index and its three corners.
 void ecrire_liste() {
     Sortie s;
     ouvrir(s, "maillage.vorn");
-    constexpr uint64_t par_piece = 1024, par_lot = 64;
-    constexpr std::size_t ligne_max = 4 * 21;  // four numbers of up to 20 digits, and a blank or
-    constexpr std::size_t par_tampon = par_piece * ligne_max;  //   the end of the line after each
-    const uint64_t n = static_cast<uint64_t>(nbelts), pieces = (n + par_piece - 1) / par_piece;
-    std::unique_ptr<char[]> textes(new char[std::min(pieces, par_lot) * par_tampon]);
-    std::size_t longueur[par_lot];
-    for (uint64_t d = 0; d < pieces; d += par_lot) {
-        const uint64_t lot = std::min(par_lot, pieces - d);
-        en_parallele(static_cast<unsigned>(lot), [&](unsigned k) {
-            char* const debut = textes.get() + k * par_tampon;
-            char* p = debut;
-            const uint64_t premier = (d + k) * par_piece + 1;
-            for (uint64_t j = premier; j < premier + par_piece && j <= n; ++j)
-                for (int c = 0; c < 4; ++c) {
-                    p += entier(p, elt[j][c]);
-                    *p++ = c < 3 ? ' ' : '\n';
-                }
-            longueur[k] = static_cast<std::size_t>(p - debut);
-        });
-        for (uint64_t k = 0; k < lot; ++k) joindre(s, textes.get() + k * par_tampon, longueur[k]);
-        vider(s);  // before the next batch takes the same places
+    for (int64_t j = 1; j <= nbelts; ++j) {
+        char* p = place(s);  // room for four numbers of up to 20 digits and their blanks
+        for (int c = 0; c < 4; ++c) {
+            p += entier(p, elt[j][c]);
+            *p++ = c < 3 ? ' ' : '\n';
+        }
+        s.p = p;
     }
     fermer(s);
 }

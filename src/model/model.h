@@ -89,9 +89,7 @@ extern uint64_t nb_lignes_k;                   // rows held: 2 nbnds + the sprin
 // assembled into it, their reports still to be printed (assembler, stiffness.h); motif_trace
 // after that (its values are those an earlier assembly left: the assembly clears each row
 // before it adds to it).
-// motif_en_fond while the threads assemble the rows, the calling thread gone on to other
-// work (tracer_motif_en_fond, stiffness.h).
-constexpr uint8_t motif_perime = 0, motif_trace = 1, motif_rempli = 2, motif_en_fond = 3;
+constexpr uint8_t motif_perime = 0, motif_trace = 1, motif_rempli = 2;
 extern uint8_t etat_motif;
 extern uint64_t nds_bord;                     // nodes that received a support spring
 constexpr uint8_t elt_repete = 1;             // the triangle names a node twice

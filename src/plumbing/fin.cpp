@@ -12,7 +12,6 @@ void preparer_signaux() {
 }
 
 void arreter(const std::string& message) {
-    finir_fond();  // its threads use what the end of the process takes down
     std::cout.flush();
     std::cerr << message << '\n';
     std::cerr.flush();

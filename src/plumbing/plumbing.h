@@ -111,21 +111,15 @@ void fermer(Sortie& s);  // the file complete and closed: it waits for publier
 void publier();
 
 // Work shared out between threads (equipe.cpp).
-// Runs f(0), ..., f(n - 1) at once and returns when all are done: f(0) on the calling thread,
-// each of the others on whichever thread takes it first, the caller too once f(0) is done.
-// The threads, as many as the processors allow (8 at most with the caller), are kept from
-// one call to the next; the first call that needs them starts them, each with every signal
-// blocked, and they take calls as they come (started earlier, in the background, they
-// slowed the reading of the mesh more than they spared). Where the system gives no thread,
-// the calls run here in turn. For one thread of the run at a time; f must not call it again.
+// Runs f(0), ..., f(n - 1) and returns when all are done: f(0) on the calling thread, each
+// of the others on whichever thread takes it first, the caller too once f(0) is done. The
+// threads are started by the first call that needs them, each with every signal blocked,
+// and kept for the run. For one thread of the run at a time; f must not call it again.
 void en_parallele(unsigned n, const std::function<void(unsigned)>& f);
+// The threads a round may have, the caller included: KGVORN_THREADS if it is set to a whole
+// number from 1 (1: the calling thread alone, no other is started), otherwise the
+// processors the process may run on, 8 at most.
+unsigned fils_max();
 // The threads worth sharing `travail` units of work out between, each taking `par_fil` at
-// least: from 1 to 8, and no more than the processors.
+// least: from 1 to fils_max().
 unsigned fils_utiles(uint64_t travail, uint64_t par_fil);
-// Starts f(0), ..., f(n - 1) on the threads and returns at once, the calling thread going on
-// with its own work; finir_fond makes the calls left on the calling thread and returns once
-// all are done (at once when no such round goes on). While one does, en_parallele makes its
-// calls in turn on the calling thread. A run that stops (arreter) waits for it first, and so
-// does the reading of a mesh: the round's calls may use any of the tables.
-void en_fond(unsigned n, std::function<void(unsigned)> f);
-void finir_fond();

@@ -408,25 +408,9 @@ std::vector<uint64_t> parts_assemblage(unsigned nb_parts) {
 }  // namespace
 
 void tracer_motif(unsigned nb_parts) {
-    attendre_k();
     disposer();
     const std::vector<uint64_t> bornes = parts_assemblage(nb_parts);
     en_parallele(static_cast<unsigned>(parts_k.size()), [&](unsigned f) { remplir(bornes, f); });
-    etat_motif = motif_rempli;
-}
-
-void tracer_motif_en_fond() {
-    attendre_k();
-    disposer();
-    std::vector<uint64_t> bornes = parts_assemblage(0);
-    etat_motif = motif_en_fond;
-    en_fond(static_cast<unsigned>(parts_k.size()),
-            [bornes = std::move(bornes)](unsigned f) { remplir(bornes, f); });
-}
-
-void attendre_k() {
-    if (etat_motif != motif_en_fond) return;
-    finir_fond();
     etat_motif = motif_rempli;
 }
 
@@ -434,10 +418,8 @@ void assembler(Calcul& c, unsigned nb_parts) {
     std::ostream& rapport = c.rapport;
     rapport << "G  = " << reel(G) << "\nH1 = " << reel(H1) << "\nH2 = " << reel(H2);
     rapport << "\nInitialisation \xE0 0 de la matrice de rigidit\xE9 k";
-    // The motif laid out for this mesh comes with its rows assembled (or being assembled);
-    // a motif that holds values already reported (a second assembly of the same mesh) is
-    // assembled again.
-    attendre_k();
+    // The motif laid out for this mesh comes with its rows assembled; a motif that holds
+    // values already reported (a second assembly of the same mesh) is assembled again.
     if (etat_motif == motif_perime) tracer_motif(nb_parts);
     rapport << "             TERMIN\xC9" "E\n\n";
     rapport << "Remplissage et assemblage  de la mat de rigidit\xE9 k";

@@ -109,7 +109,6 @@ int formater(char* p, long double v) {
 }  // namespace
 
 void ecrire_kg() {
-    attendre_k();
     const uint64_t lignes = ordre_k();
     const uint64_t colonnes = colonnes_kg();
 

@@ -23,13 +23,6 @@ void construire_k(Calcul& c);
 // not do it again for the same mesh). The rows are built where their layout has just been
 // written.
 void tracer_motif(unsigned parts = 0);
-// The same, the rows assembled on the threads while the calling thread goes on: what the
-// size of kg.mtx is bounded from (taille_mtx_max, which needs only the rows' places).
-// Everything that reads k waits for them first (attendre_k, which assembler, the writers of
-// kg.vorn and kg.mtx and a new tracer_motif call; the reading of a mesh and arreter wait as
-// well).
-void tracer_motif_en_fond();
-void attendre_k();
 // Prints the moduli, clears k and adds the 6 x 6 stiffness of every triangle, reporting
 // repeated nodes, zero areas and non-positive diagonals without stopping. The rows are built
 // node by node, the nodes cut into `parts` shares that the threads take in turn (0: four
@@ -49,11 +42,10 @@ void ecrire_kg();
 // Writes k to "kg.mtx" (Matrix Market, coordinate, real symmetric): its lower triangle, 1-based,
 // column by column, only the entries that are not +0, each to its last bit (21 digits, inf,
 // -inf, nan). `maillage`, the mesh file's name, goes into the header's comment line. The
-// text is made in pieces of `par_piece` stored entries of k, several at a time by the
-// calling thread, which writes them, and `nb_fils` others of those the run keeps
-// (en_parallele, model.h; -1: as many as are worth having, 0: none); the bytes depend on
+// text is made in pieces of `par_piece` stored entries of k, `lot` of them at a time on the
+// threads (-1: as many as the writer's ring holds, 32), then written; the bytes depend on
 // neither.
-void ecrire_mtx(const char* maillage, uint64_t par_piece = uint64_t{1} << 11, int nb_fils = -1);
+void ecrire_mtx(const char* maillage, uint64_t par_piece = uint64_t{1} << 11, int lot = -1);
 
 // What kg.vorn would take, known from the mesh tables before the matrix is assembled: every
 // line's length follows from nbnds and the springs (the nodes the examination marked on

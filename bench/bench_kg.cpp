@@ -106,7 +106,7 @@ BENCHMARK(BM_printf_20Le);
 
 void BM_ecrire_mtx(benchmark::State& state, const std::string& maillage) {
     preparer(maillage);
-    for (auto _ : state) ecrire_mtx("maillage.msh");
+    for (auto _ : state) ecrire_mtx(calcul);
     FILE* f = std::fopen("kg.mtx", "rb");
     std::fseek(f, 0, SEEK_END);
     const long octets = std::ftell(f);

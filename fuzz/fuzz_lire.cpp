@@ -23,18 +23,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         charger_texte(calcul, std::string_view(reinterpret_cast<const char*>(data), size));
     if (l.erreur.empty()) {
         // A mesh that was read whole fits the tables it was read into, has a triangle, and
-        // its triangles name only nodes that records defined; nodes and springs fit k.
-        if (nbnds < 1 || nbnds > nbrnds || nbelts < 1 || nbelts > nbrelts) std::abort();
+        // its triangles name only nodes that records defined.
+        if (nbnds < 1 || x.size() != static_cast<std::size_t>(nbnds) + 1 || nbelts < 1 ||
+            elt.size() != static_cast<std::size_t>(nbelts) + 1)
+            std::abort();
         for (int64_t i = 1; i <= nbelts; ++i) {
             if (elt[i][0] != static_cast<uint64_t>(i)) std::abort();
             for (int c = 1; c <= 3; ++c)
                 if (elt[i][c] < 1 || elt[i][c] > static_cast<uint64_t>(nbnds)) std::abort();
         }
-        // Then the steps of the programs: the examination marked the nodes on y = 0, each
-        // gets a spring, and nodes and springs fit the tables of k.
+        // Then the steps of the programs: the examination marked the nodes on y = 0, and each
+        // gets a spring on a row of its own.
         construire_k(calcul);
         if (nds_bord != static_cast<uint64_t>(calcul.examen.bords)) std::abort();
-        if (static_cast<uint64_t>(nbnds) + nds_bord > static_cast<uint64_t>(nbrnds)) std::abort();
+        if (nb_lignes_k != 2 * static_cast<uint64_t>(nbnds) + nds_bord) std::abort();
     } else {
         if (l.erreur.find("maillage.msh") == std::string::npos) std::abort();
         // Nothing of the file reaches the terminal as a control byte.

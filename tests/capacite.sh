@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the default program on a mesh that its tables refuse: 1,901 nodes (a strip of 1,900
-# and one more node) and 1,898 triangles, 2 nodes on y = 0; then builds the program once
-# with the larger tables that the refusal suggests (-DNBRNDS, -DNBRELTS) and runs it.
+# Runs the default program on a mesh past the limit of kg.vorn: 1,901 nodes (a strip of 1,900
+# and one more node) and 1,898 triangles, 2 nodes on y = 0. It refuses it and says that
+# --mtx writes it as it is, which it does; then the program is built once with the limit
+# that the refusal gives (-DNBRNDS), and writes kg.vorn.
 #   capacite.sh SOURCE-DIR BUILD-DIR DEFAULT-PROGRAM CXX-COMPILER
 set -euo pipefail
 export LC_ALL=C  # the console is ISO-8859-1 bytes
@@ -26,12 +27,19 @@ fail() { echo "capacite.sh: $*" >&2; exit 1; }
 
 mkdir -p defaut && cp maillage.msh defaut/
 (cd defaut && if "$defaut" > console 2> erreur; then fail "the default build accepted 1901 nodes"; fi)
-# The mesh needs 1901 + 2 nodes' room (the springs) and 1898 triangles: exactly what is asked.
-suggestion=$(grep -o 'cmake -B build -DNBRNDS=[0-9]* -DNBRELTS=[0-9]*' defaut/erreur) ||
-  fail "the refusal suggests no build command"
-[ "$suggestion" = "cmake -B build -DNBRNDS=1903 -DNBRELTS=1898" ] || fail "suggested: $suggestion"
-cmake -S "$src" -B "$bin" -DCMAKE_CXX_COMPILER="$cxx" ${suggestion#cmake -B build } \
-  -DKGVORN_TESTS=OFF > "$bin.log"
+# The mesh needs 1901 + 2 nodes' room (the springs): exactly what is asked, with the command
+# that builds the program in its own build folder, from any folder.
+suggestion=$(grep -o 'cmake -S [^ ]* -B [^ ]* -DNBRNDS=[0-9]* && cmake --build [^ ]*$' defaut/erreur) ||
+  fail "the refusal suggests no build command: $(cat defaut/erreur)"
+case $suggestion in
+  "cmake -S $src -B "*" -DNBRNDS=1903 && cmake --build "*) ;;
+  *) fail "suggested: $suggestion" ;;
+esac
+grep -q "kgvorn --mtx .crit la matrice de ce maillage dans kg.mtx telle quelle" defaut/erreur ||
+  fail "the refusal does not say that --mtx writes the mesh"
+(cd defaut && "$defaut" --mtx > console.mtx) || fail "--mtx refused the mesh"
+head -1 defaut/kg.mtx | grep -qx '%%MatrixMarket matrix coordinate real symmetric' || fail "no kg.mtx"
+cmake -S "$src" -B "$bin" -DCMAKE_CXX_COMPILER="$cxx" -DNBRNDS=1903 -DKGVORN_TESTS=OFF > "$bin.log"
 cmake --build "$bin" --target kgvorn >> "$bin.log"
 
 "$bin/kgvorn" > console || fail "the larger build refused the mesh (status $?)"
@@ -48,4 +56,4 @@ rm -f kg.vorn
 cd defaut
 grep -q "### Augmentez nbrnds ou r.duisez le nbre de nds ###" console || fail "no refusal"
 [ ! -e kg.vorn ] || fail "the refused run wrote kg.vorn"
-echo "default build refuses; the suggested build reads and writes 1901 nodes and 1898 triangles"
+echo "default build refuses kg.vorn and writes kg.mtx; the suggested build writes kg.vorn for 1901 nodes"

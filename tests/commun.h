@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace commun {
 
@@ -21,6 +22,17 @@ inline std::string lire(const fs::path& p) {
     std::ostringstream s;
     s << f.rdbuf();
     return s.str();
+}
+
+// An expected text of tests/cas: "@SOURCE@" and "@BINAIRE@" stand for the source and build
+// folders of the program tested, which its refusals may name.
+inline std::string attendu(const fs::path& p) {
+    std::string t = lire(p);
+    for (const auto& [de, par] : {std::pair<std::string, std::string>{"@SOURCE@", KGVORN_SOURCE_TESTE},
+                                  {"@BINAIRE@", KGVORN_BINAIRE_TESTE}})
+        for (std::size_t i = t.find(de); i != std::string::npos; i = t.find(de, i + par.size()))
+            t.replace(i, de.size(), par);
+    return t;
 }
 
 inline void ecrire(const fs::path& p, const std::string& texte) {

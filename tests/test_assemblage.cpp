@@ -92,7 +92,7 @@ Resultat assembler_sur(const std::string& texte, unsigned parts, bool encore = f
     verifier_diagonale(c);
     avertir_non_finis(c);
     return {rapport.str(), avis.str(),
-            std::vector<uint8_t>(elt_signale + 1, elt_signale + 1 + nbelts)};
+            std::vector<uint8_t>(elt_signale.begin() + 1, elt_signale.begin() + 1 + nbelts)};
 }
 
 bool memes_bits(const long double& a, const long double& b) { return std::memcmp(&a, &b, 10) == 0; }

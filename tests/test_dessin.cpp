@@ -250,7 +250,9 @@ std::vector<std::string> refus() {
         const fs::path c = e.path();
         if (!fs::exists(c / "statut") || lire(c / "statut") != "1\n") continue;
         if (lire(c / "console").find("TERMIN") != std::string::npos) continue;  // read whole
-        // Refused for what is in the way of kgvorn's own outputs, which this program leaves.
+        // Refused for what is in the way of kgvorn's own outputs, which this program leaves,
+        // or because kg.vorn is not written for so large a mesh: the picture is drawn for it.
+        if (lire(c / "console").find("Augmentez nbrnds") != std::string::npos) continue;
         const std::string p = lire(c / "preparer");
         if (p.find("kg.vorn") != std::string::npos || p.find("maillage.vorn") != std::string::npos)
             continue;

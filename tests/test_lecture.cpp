@@ -189,120 +189,6 @@ TEST(Lecture, IntegersOfEveryLengthAreRead) {
     EXPECT_EQ(elt[1][3], 1u);
 }
 
-// A long element section is read on several threads where the machine has them; the result
-// must be the one of the same records read one after another. The first record moved up
-// onto the count's line (an empty line put in its place, so that every later line keeps its
-// number) is read one record after another whatever the machine: both texts must give the
-// same tables, the same report and the same refusal, with anything out of place in the
-// section, anywhere in it.
-struct LongueSection {
-    std::string avant, elements;  // the text up to the count line, and the records after it
-};
-
-LongueSection longue_section(std::mt19937_64& g) {
-    LongueSection t;
-    const int nds = 40;
-    t.avant = "$NOD\n" + std::to_string(nds) + "\n";
-    for (int i = 1; i <= nds; ++i)
-        t.avant += std::to_string(i) + " " + std::to_string(i % 7) + " " + std::to_string(i / 7) + " 0\n";
-    t.avant += "$ENDNOD\n$ELM\n";
-    int n = 0, triangles = 0;
-    while (t.elements.size() < 300000) {
-        ++n;
-        const std::string num = std::to_string(n);
-        const auto noeud = [&] { return std::to_string(1 + g() % nds); };
-        if (g() % 4 == 0 && triangles < nbrelts - 10) {
-            ++triangles;
-            t.elements += num + " 2 1 1 3 " + noeud() + " " + noeud() + " " + noeud() + "\n";
-        } else if (g() % 3 == 0) {
-            t.elements += num + " 15 1 1 1 " + noeud() + "\n";
-        } else {
-            t.elements += num + " 1 1 1 2 " + noeud() + " " + noeud() + "\n";
-        }
-    }
-    t.elements += "$ENDELM\n";
-    return t;
-}
-
-void memes_resultats(const LongueSection& t, const std::string& quoi) {
-    const std::size_t fin = t.elements.find('\n');
-    const std::string compte = "123456\n";
-    const Lecture a = lire_msh(t.avant + compte + t.elements);
-    const int64_t nbelts_a = nbelts;
-    std::vector<uint64_t> rangs;
-    for (int64_t i = 1; i <= nbelts; ++i) rangs.insert(rangs.end(), elt[i], elt[i] + 4);
-    const Lecture b = lire_msh(t.avant + "123456 " + t.elements.substr(0, fin) + "\n\n" +
-                               t.elements.substr(fin + 1));
-    EXPECT_EQ(a.erreur, b.erreur) << quoi;
-    EXPECT_EQ(a.capacite, b.capacite) << quoi;
-    EXPECT_EQ(a.ignores, b.ignores) << quoi;
-    EXPECT_EQ(a.ignores_liste, b.ignores_liste) << quoi;
-    EXPECT_EQ(a.elts_lus, b.elts_lus) << quoi;
-    if (!a.erreur.empty() || !b.erreur.empty()) return;
-    ASSERT_EQ(nbelts_a, nbelts) << quoi;
-    for (int64_t i = 1; i <= nbelts; ++i)
-        for (int c = 0; c < 4; ++c)
-            ASSERT_EQ(rangs[static_cast<std::size_t>(4 * (i - 1) + c)], elt[i][c])
-                << quoi << ", triangle " << i;
-}
-
-TEST(Lecture, LongSectionsReadOnThreadsAsOneRecordAfterAnother) {
-    std::mt19937_64 g(22122026);
-    const LongueSection propre_ = longue_section(g);
-    memes_resultats(propre_, "as Gmsh writes it");
-    // What may stand at the start of a line (never the first one), a place drawn anew each
-    // time, near the middle, where the pieces meet, or anywhere.
-    const char* const ecarts[] = {
-        "7 2 1 1 3 1 2\n3\n",         // a triangle over two lines
-        "7 2\n1 1 3 1 2 3\n",         // its type on one line, its fields on the next
-        "7\n15 1 1 1 4\n",            // a point's type on the next line
-        "7 2 1 1 3 1 2 3 8 15 1 1 1 2\n",  // two records on one line
-        "7 2 1 1 3 1 2 3\r\n\n   \n  8 1 1 1 2 1 2\t\r\n",  // CR LF, blank lines, blanks
-        "7 2 1 1 3 1 2 x\n",           // a field that is not a number
-        "7 2 1 1 3 1 2 41\n",          // a node that no record defined
-        "7 2 1 1 3 -1 2 3\n",          // a dropped field that wraps, a corner that does not
-        "7 x 1 1 3 1 2 3\n",           // a type that is not a number
-        "$ENDELM\n9 2 1 1 3 x y z\n",  // the end, and what follows it is never read
-        "$ENDELMx 2 1 1 3 1 2 3\n",    // a record whose number only begins like the end
-        "7 2 +1 -1 -18446744073709551615 00003 +2 1\n",  // fields that are read as they are
-    };
-    for (const char* e : ecarts)
-        for (int essai = 0; essai < 6; ++essai) {
-            LongueSection t = propre_;
-            const std::size_t taille = t.elements.size();
-            const std::size_t vise = essai < 2 ? taille / 2 : essai < 4 ? taille / 2 + g() % 4096 - 2048
-                                                                      : 64 + g() % (taille - 128);
-            const std::size_t debut = t.elements.find('\n', vise) + 1;
-            t.elements.insert(debut, e);
-            memes_resultats(t, std::string(e) + " at " + std::to_string(debut));
-        }
-    // A record over two lines whose second line is where a piece would start: the place of
-    // each meeting of pieces, for each number of pieces a machine may take. The first line
-    // is made long by blanks at its end, which change nothing in the reading, so that it
-    // can reach over the meeting.
-    const std::string blancs(80, ' ');
-    for (const std::string& e : {"7" + blancs + "\n15 1 1 1 4\n", "7" + blancs + "\n2 1 1 3 1 2 3\n",
-                                "7 2 1 1" + blancs + "\n3 1 2 3\n", "7 2" + blancs + "\n1 1 3 1 2 3\n"})
-        for (std::size_t n = 2; n <= 8; ++n)
-            for (std::size_t k = 1; k < n; ++k) {
-                LongueSection t = propre_;
-                const std::size_t taille = t.elements.size() + e.size();
-                const std::size_t rencontre = taille / n * k;
-                const std::size_t debut = t.elements.rfind('\n', rencontre - 1) + 1;
-                t.elements.insert(debut, e);
-                memes_resultats(t, e + " at " + std::to_string(debut) + ", " + std::to_string(n) +
-                                       " pieces");
-            }
-    // No end: the text stops within the records.
-    LongueSection sans_fin = propre_;
-    sans_fin.elements.resize(sans_fin.elements.size() - 9);
-    memes_resultats(sans_fin, "no $ENDELM");
-    // More triangles than the table holds, the last of them far into the section.
-    LongueSection trop = propre_;
-    for (int64_t k = 0; k < 20; ++k) trop.elements.insert(trop.elements.size() - 8, "9 2 1 1 3 1 2 3\n");
-    memes_resultats(trop, "20 triangles more");
-}
-
 struct Section {
     const char* nom;
     const char* elements;         // what follows "$ELM"
@@ -372,27 +258,35 @@ TEST(Lecture, LaterFormatIsNamedAtTheLineOfItsKeyword) {
     EXPECT_FALSE(l.nbnds_lu);
 }
 
-TEST(Lecture, TooManyNodesIsTheConsoleRefusal) {
-    const Lecture l = lire_msh("$NOD\n" + std::to_string(nbrnds + 1) + "\n");
+TEST(Lecture, TooManyNodesForKgVornIsTheConsoleRefusal) {
+    // The node records are read on for the count of those on y = 0 that the refusal gives.
+    std::string t = "$NOD\n" + std::to_string(nbrnds + 1) + "\n";
+    for (int64_t i = 1; i <= nbrnds + 1; ++i) t += std::to_string(i) + " " + std::to_string(i) + (i % 3 ? " 0" : " 1") + " 0\n";
+    const Lecture l = lire_msh(t, "maillage.msh", nbrnds);
     EXPECT_TRUE(l.nbnds_lu);
     EXPECT_TRUE(l.trop_de_nds);
+    EXPECT_TRUE(l.capacite);
+    EXPECT_EQ(nbnds, nbrnds + 1);
+    EXPECT_EQ(l.bords, nbrnds + 1 - (nbrnds + 1) / 3);
+    EXPECT_EQ(l.erreur, "Erreur dans maillage.msh, ligne 2 : " + std::to_string(nbrnds + 1) +
+                            " noeuds annonc\xE9s, kg.vorn en contient au plus " +
+                            std::to_string(nbrnds) + " (nbrnds)");
+    // Without the limit of kg.vorn, the same nodes are read.
+    const Lecture m = lire_msh(t + "$ENDNOD\n$ELM\n1\n1 2 1 1 3 1 2 3\n$ENDELM\n");
+    EXPECT_EQ(m.erreur, "");
     EXPECT_EQ(nbnds, nbrnds + 1);
 }
 
-TEST(Lecture, MoreTrianglesThanTheTableHoldsAreRefused) {
-    std::string t = "$NOD\n3\n1 0 0 0\n2 1 0 0\n3 0 1 0\n$ENDNOD\n$ELM\n" +
-                    std::to_string(nbrelts + 1) + "\n";
-    for (int64_t i = 1; i <= nbrelts + 1; ++i) t += std::to_string(i) + " 2 1 1 3 1 2 3\n";
-    const Lecture full = lire_msh(t + "$ENDELM\n");
-    EXPECT_EQ(full.erreur, "Erreur dans maillage.msh, ligne " + std::to_string(nbrelts + 9) +
-                               " : plus de " + std::to_string(nbrelts) +
-                               " triangles, la table en contient au plus " +
-                               std::to_string(nbrelts) + " (nbrelts)");
-    // One fewer fits exactly.
-    const std::size_t dernier = t.rfind(std::to_string(nbrelts + 1) + " 2 ");
-    const Lecture juste = lire_msh(t.substr(0, dernier) + "$ENDELM\n");
-    EXPECT_EQ(juste.erreur, "");
-    EXPECT_EQ(nbelts, nbrelts);
+// A count of more than a million nodes that the rest of the file cannot hold (a node record
+// takes 8 bytes at least) is refused before any table is sized from it; a smaller one is
+// read until the record that is missing.
+TEST(Lecture, ALargeCountTheFileCannotHoldIsRefusedAtOnce) {
+    const Lecture l = lire_msh("$NOD\n1000000000000\n1 0 0 0\n2 1 0 0\n$ENDNOD\n", "plaque.msh");
+    EXPECT_EQ(l.erreur, "Erreur dans plaque.msh, ligne 2 : 1000000000000 noeuds annonc\xE9s, le reste "
+                        "du fichier (25 octets) en tient au plus 3");
+    const Lecture m = lire_msh("$NOD\n1000\n1 0 0 0\n2 1 0 0\n$ENDNOD\n", "plaque.msh");
+    EXPECT_EQ(m.erreur, "Erreur dans plaque.msh, ligne 5 : enregistrement de noeud (3 sur 1000) "
+                        "attendu, trouv\xE9 \xAB $ENDNOD \xBB");
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "commun.h"
@@ -84,7 +85,7 @@ TEST_P(Cas, RunLeavesExactlyTheExpectedBytes) {
     const std::string statut = fs::exists(src / "statut") ? lire(src / "statut") : "0\n";
     EXPECT_EQ(std::to_string(r.statut) + "\n", statut);
     EXPECT_EQ(r.console, fs::exists(src / "console") ? lire(src / "console") : "");
-    EXPECT_EQ(r.erreur, fs::exists(src / "erreur") ? lire(src / "erreur") : "");
+    EXPECT_EQ(r.erreur, fs::exists(src / "erreur") ? commun::attendu(src / "erreur") : "");
     for (const char* f : {"maillage.vorn", "kg.vorn", "kg.mtx"}) {
         // A link stays a link, and is written where it points.
         if (liens.count(f) != 0) {
@@ -249,7 +250,7 @@ TEST(Signaux, RefusalReachesStandardErrorWhenStandardOutputHasNoReader) {
     ecrire(d / "kg.vorn", ancien);
     const Resultat r = lancer_nu(d, true);
     EXPECT_EQ(r.statut, 1);
-    EXPECT_EQ(r.erreur, lire(src / "erreur"));
+    EXPECT_EQ(r.erreur, commun::attendu(src / "erreur"));
     EXPECT_EQ(lire(d / "maillage.vorn"), ancien);
     EXPECT_EQ(lire(d / "kg.vorn"), ancien);
 }
@@ -299,18 +300,53 @@ std::string maillage_de_noeuds(int n, int sur_bord) {
     return t + "$ENDNOD\n$ELM\n" + std::to_string(m) + "\n" + e + "$ENDELM\n";
 }
 
-// The second line of a capacity refusal: what the mesh holds, which setting to raise, and
-// the build command with values that hold it.
-std::string reconstruire(int64_t noeuds, int64_t bords, int64_t triangles, const char* quoi,
-                         int64_t nds, int64_t elts) {
-    return "  ce maillage (" + std::to_string(noeuds) + " noeuds dont " + std::to_string(bords) +
-           " sur y = 0, " + std::to_string(triangles) + " triangles) d\xE9passe les capacit\xE9s "
-           "de cette construction : augmentez " + quoi + ", par exemple cmake -B build -DNBRNDS=" +
-           std::to_string(nds) + " -DNBRELTS=" + std::to_string(elts) + " && cmake --build build\n";
+// The second line of a refusal for kg.vorn: kg.mtx holds the mesh as it is; or the setting
+// that would hold it, with the command that builds that program from any folder.
+std::string reconstruire(int64_t noeuds, int64_t bords) {
+    const std::string nds = std::to_string(noeuds + bords);
+    return "  kgvorn --mtx \xE9" "crit la matrice de ce maillage dans kg.mtx telle quelle, sans "
+           "reconstruire le programme ; pour kg.vorn, dense, ce maillage (" +
+           std::to_string(noeuds) + " noeuds dont " + std::to_string(bords) +
+           " sur y = 0) demande NBRNDS = " + nds + " : cmake -S " KGVORN_SOURCE_TESTE
+           " -B " KGVORN_BINAIRE_TESTE " -DNBRNDS=" + nds + " && cmake --build " KGVORN_BINAIRE_TESTE "\n";
+}
+
+// The tables are sized from the mesh: a mesh file of any size the memory holds is read, here
+// the unit square followed by zero bytes up to 65 MiB (a sparse file: nothing is written),
+// past what the tables of earlier builds allowed.
+TEST(Capacite, AMeshFileOfTensOfMegabytesIsRead) {
+    const fs::path d = scratch("capacite_65_mio");
+    const fs::path carre = fs::path(KGVORN_CAS) / "carre";
+    fs::copy_file(carre / "maillage.msh", d / "maillage.msh");
+    fs::resize_file(d / "maillage.msh", std::uintmax_t{65} << 20);
+    const Resultat r = lancer(d);
+    EXPECT_EQ(r.statut, 0) << r.erreur;
+    EXPECT_EQ(r.console, lire(carre / "console"));
+    EXPECT_TRUE(lire(d / "kg.vorn") == lire(carre / "kg.vorn"));
+}
+
+// KGVORN_THREADS=1: the run starts no thread (one that did would end by SIGABRT, the shim
+// standing in for pthread_create), and writes the bytes of a run on the threads.
+TEST(Fils, OneThreadAskedStartsNone) {
+    const fs::path d = scratch("un_fil");
+    ecrire(d / "maillage.msh", maillage_de_noeuds(NBRNDS, 40));
+    const std::string shim = "env ASAN_OPTIONS=\"verify_asan_link_order=0:$ASAN_OPTIONS\" "
+                             "LD_PRELOAD='" KGVORN_SANS_FIL "'";
+    const Resultat avec = lancer(d, "--mtx");
+    ASSERT_EQ(avec.statut, 0) << avec.erreur;
+    const std::string mtx = lire(d / "kg.mtx");
+    const Resultat un = lancer(d, "--mtx", KGVORN_PROG, shim + " KGVORN_THREADS=1");
+    EXPECT_EQ(un.statut, 0) << un.erreur;
+    EXPECT_EQ(un.console, avec.console);
+    EXPECT_TRUE(lire(d / "kg.mtx") == mtx);
+    // The shim bites: the same run on the threads is stopped.
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_EQ(lancer(d, "--mtx", KGVORN_PROG, shim + " KGVORN_THREADS=4").statut, -SIGABRT);
+    }
 }
 
 TEST(Capacite, MeshOfExactlyNbrndsNodesIsReadAndItsWholeMatrixWritten) {
-    static_assert(NBRNDS % 2 == 0 && NBRNDS / 2 <= NBRELTS, "the zigzag mesh fits the tables");
+    static_assert(NBRNDS % 2 == 0, "the zigzag mesh fits the tables");
     const fs::path d = scratch("capacite_pleine"), simple = scratch("capacite_simple");
     ecrire(d / "maillage.msh", maillage_de_noeuds(NBRNDS, 0));
     ecrire(simple / "maillage.msh", maillage_de_noeuds(NBRNDS, 0));
@@ -353,43 +389,45 @@ TEST(Capacite, MeshOfExactlyNbrndsNodesIsReadAndItsWholeMatrixWritten) {
     EXPECT_EQ(g.get(), std::char_traits<char>::eof());
 }
 
-TEST(Capacite, NodesAndSpringsBeyondTheMatrixAreRefusedBeforeAnyFileIsWritten) {
-    const fs::path d = scratch("capacite_ressorts");
-    ecrire(d / "maillage.msh", maillage_de_noeuds(NBRNDS, 1));
-    ecrire(d / "maillage.vorn", ancien);
-    ecrire(d / "kg.vorn", ancien);
-    const Resultat r = lancer(d);
-    EXPECT_EQ(r.statut, 1);
-    EXPECT_EQ(r.console, "\nnombre de nds est                                           " +
-                             std::to_string(NBRNDS) + "\n");
-    EXPECT_EQ(r.erreur, "Erreur dans maillage.msh : " + std::to_string(NBRNDS) +
-                            " noeuds dont 1 sur y = 0 demandent une matrice d'ordre " +
-                            std::to_string(2 * NBRNDS + 2) +
-                            " (2 x (noeuds + ressorts)), la table en contient au plus " +
-                            std::to_string(2 * NBRNDS) + " (2 x nbrnds)\n" +
-                            reconstruire(NBRNDS, 1, NBRNDS / 2, "NBRNDS", NBRNDS + 1, NBRELTS));
-    EXPECT_EQ(lire(d / "maillage.vorn"), ancien);
-    EXPECT_EQ(lire(d / "kg.vorn"), ancien);
-}
-
-TEST(Capacite, MoreTrianglesThanTheTableHoldsAreRefusedBeforeAnyFileIsWritten) {
-    const fs::path d = scratch("capacite_triangles");
-    std::string t = "$NOD\n3\n1 0 0 0\n2 1 0 0\n3 0 1 0\n$ENDNOD\n$ELM\n" +
-                    std::to_string(NBRELTS + 1) + "\n";
-    for (int i = 1; i <= NBRELTS + 1; ++i) t += std::to_string(i) + " 2 1 1 3 1 2 3\n";
-    ecrire(d / "maillage.msh", t + "$ENDELM\n");
-    ecrire(d / "maillage.vorn", ancien);
-    ecrire(d / "kg.vorn", ancien);
-    const Resultat r = lancer(d);
-    EXPECT_EQ(r.statut, 1);
-    EXPECT_EQ(r.console, "\nnombre de nds est                                           3\n");
-    const std::string n = std::to_string(NBRELTS);
-    EXPECT_EQ(r.erreur, "Erreur dans maillage.msh, ligne " + std::to_string(NBRELTS + 9) +
-                            " : plus de " + n + " triangles, la table en contient au plus " + n +
-                            " (nbrelts)\n" +
-                            reconstruire(3, 2, NBRELTS + 1, "NBRELTS", NBRNDS, NBRELTS + 1));
-    EXPECT_EQ(lire(d / "maillage.vorn"), ancien);
-    EXPECT_EQ(lire(d / "kg.vorn"), ancien);
+// Past the limit of kg.vorn, by its nodes and springs or by its nodes alone, a mesh is
+// refused before any file is written, with the way out: kgvorn --mtx writes it as it is.
+TEST(Capacite, PastTheLimitOfKgVornTheMeshIsRefusedAndKgMtxWritesIt) {
+    const struct {
+        int noeuds, bords;
+        bool trop;  // more nodes than kg.vorn's limit: the console's own refusal
+        std::string premiere;
+    } cas[] = {
+        {NBRNDS, 1, false,
+         "Erreur dans maillage.msh : " + std::to_string(NBRNDS) +
+             " noeuds dont 1 sur y = 0 demandent une matrice d'ordre " +
+             std::to_string(2 * NBRNDS + 2) + " (2 x (noeuds + ressorts)), kg.vorn en contient "
+             "au plus " + std::to_string(2 * NBRNDS) + " (2 x nbrnds)\n"},
+        {NBRNDS + 3, 2, true,
+         "Erreur dans maillage.msh, ligne 2 : " + std::to_string(NBRNDS + 3) +
+             " noeuds annonc\xE9s, kg.vorn en contient au plus " + std::to_string(NBRNDS) +
+             " (nbrnds)\n"},
+    };
+    for (const auto& c : cas) {
+        SCOPED_TRACE(c.noeuds);
+        const fs::path d = scratch("capacite_" + std::to_string(c.noeuds));
+        ecrire(d / "maillage.msh", maillage_de_noeuds(c.noeuds, c.bords));
+        for (const char* f : {"maillage.vorn", "kg.vorn", "kg.mtx"}) ecrire(d / f, ancien);
+        const Resultat r = lancer(d);
+        EXPECT_EQ(r.statut, 1);
+        const std::string n = std::to_string(c.noeuds);
+        EXPECT_EQ(r.console, "\nnombre de nds est                                           " + n + "\n" +
+                                 (c.trop ? "\n       ### Erreur, nombre de noeuds " + n +
+                                               " d\xE9passe  1700 ###\n       ### Augmentez nbrnds "
+                                               "ou r\xE9" "duisez le nbre de nds ###\n\n"
+                                         : ""));
+        EXPECT_EQ(r.erreur, c.premiere + reconstruire(c.noeuds, c.bords));
+        for (const char* f : {"maillage.vorn", "kg.vorn", "kg.mtx"}) EXPECT_EQ(lire(d / f), ancien) << f;
+        // The same mesh with --mtx, as the refusal says.
+        const Resultat m = lancer(d, "--mtx");
+        EXPECT_EQ(m.statut, 0) << m.erreur;
+        EXPECT_EQ(lire(d / "kg.vorn"), ancien);
+        EXPECT_EQ(lire(d / "kg.mtx").rfind("%%MatrixMarket matrix coordinate real symmetric\n", 0), 0u);
+    }
 }
 
 // The program against the plain one, which builds a dense table of its own and writes it

@@ -54,7 +54,7 @@ TEST(TailleMtx, BoundsTheSizeOfEveryKgMtxWritten) {
         const fs::path c = e.path();
         if (!fs::exists(c / "kg.mtx")) continue;
         ASSERT_TRUE(charger_texte(calcul, lire(c / "maillage.msh")).erreur.empty()) << c;
-        EXPECT_GE(taille_mtx_max("maillage.msh"), fs::file_size(c / "kg.mtx")) << c;
+        EXPECT_GE(taille_mtx_max(calcul), fs::file_size(c / "kg.mtx")) << c;
         ++vus;
     }
     EXPECT_GE(vus, 2);
@@ -64,9 +64,9 @@ TEST(TailleMtx, BoundsTheSizeOfEveryKgMtxWritten) {
     fs::create_directories(d);
     fs::current_path(d);
     ASSERT_TRUE(charger_texte(calcul, maillage_plaque()).erreur.empty());
-    const uint64_t borne = taille_mtx_max("maillage.msh");
+    const uint64_t borne = taille_mtx_max(calcul);
     construire_k(calcul);
-    ecrire_mtx("maillage.msh");
+    ecrire_mtx(calcul);
     publier();
     const uint64_t taille = fs::file_size("kg.mtx");
     // In one piece by this thread alone, and cut into pieces of a few rows on threads
@@ -74,7 +74,7 @@ TEST(TailleMtx, BoundsTheSizeOfEveryKgMtxWritten) {
     // ring holds; 244, each buffer used 7 or 8 times, by this thread alone and by 1 to 16
     // others; pieces of 7 entries, most of them beginning and ending within a row (of 13
     // entries or so); and the system taking at most 4099 bytes a write: the same bytes.
-    ecrire_mtx("maillage.msh", uint64_t{1} << 40, 0);
+    ecrire_mtx(calcul, uint64_t{1} << 40, 0);
     publier();
     const std::string entier = lire(d / "kg.mtx");
     EXPECT_EQ(entier.size(), taille);
@@ -86,7 +86,7 @@ TEST(TailleMtx, BoundsTheSizeOfEveryKgMtxWritten) {
                   {100, 3, nullptr},   {100, 16, nullptr}, {7, 5, nullptr},   {100, 3, "write 1 court:4099"}};
     for (const auto& c : coupes) {
         panne_regler(c.panne);
-        ecrire_mtx("maillage.msh", c.par_piece, c.fils);
+        ecrire_mtx(calcul, c.par_piece, c.fils);
         panne_regler(nullptr);
         publier();
         EXPECT_TRUE(lire(d / "kg.mtx") == entier)
@@ -110,7 +110,7 @@ TEST(EcritureMtx, AWriteThatFailsWhileTheThreadsWorkLeavesThePreviousFile) {
     fs::current_path(d);
     ASSERT_TRUE(charger_texte(calcul, maillage_plaque()).erreur.empty());
     construire_k(calcul);
-    ecrire_mtx("maillage.msh");
+    ecrire_mtx(calcul);
     publier();
     const std::string avant = lire(d / "kg.mtx");
     const std::string style = GTEST_FLAG_GET(death_test_style);
@@ -118,7 +118,7 @@ TEST(EcritureMtx, AWriteThatFailsWhileTheThreadsWorkLeavesThePreviousFile) {
     EXPECT_EXIT(
         {
             panne_regler("write 3 ENOSPC");
-            ecrire_mtx("maillage.msh", 100, 8);
+            ecrire_mtx(calcul, 100, 8);
         },
         testing::ExitedWithCode(1), "^Erreur : impossible d'.crire kg.mtx : No space left on device\n$");
     GTEST_FLAG_SET(death_test_style, style);

@@ -1,12 +1,13 @@
-// The command line and the console of both programs: the options, the mesh file a user
-// names, and the French text converted to UTF-8 where a terminal reads it so.
+// The command line and the console of both programs: the options, the material, the mesh
+// file a user names, and the French text converted to UTF-8 where a terminal reads it so.
 #pragma once
 
 #include <vector>
 
-// An option of one program beyond -h, --help and --version: its name, its line of the
-// usage, and the flag it sets. A null flag lists the option in the usage without
-// recognising it yet: given, it is ignored with the other unknown arguments.
+#include "model.h"
+
+// An option of one program beyond -h, --help and --version and the material's: its name,
+// its line of the usage, and the flag it sets.
 struct Option {
     const char* nom;
     const char* aide;
@@ -21,10 +22,14 @@ struct Programme {
 };
 
 // Reads the command line. -h or --help prints the usage, --version the version and the
-// capacities of this build; the run ends there with status 0 and no file is touched. The
-// first argument that does not start with '-' names the mesh file; every other argument is
-// ignored with a warning. Returns the mesh file to read, "maillage.msh" if none is named.
-const char* lire_arguments(int argc, char** argv, const Programme& p);
+// limit of kg.vorn in this build; the run ends there with status 0 and no file is touched.
+// The material options (--young E, --poisson NU, --epaisseur T, --ressort KR, each also as
+// --young=E, and --deformations-planes) fill `m`; a value that is missing, not a number or
+// out of its range ends the run with status 2 and one line on standard error. The first
+// argument that does not start with '-' names the mesh file; every other argument is
+// ignored with a warning that names it, and the option it most likely meant. Returns the
+// mesh file to read, "maillage.msh" if none is named.
+const char* lire_arguments(int argc, char** argv, const Programme& p, Materiau& m);
 
 // Before anything is printed: standard output and standard error each convert the
 // ISO-8859-1 text to UTF-8 when they are a terminal and the locale's character set is

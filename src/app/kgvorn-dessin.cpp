@@ -24,7 +24,9 @@ int main(int argc, char** argv) {
         {}};
     // The calculation's report is kgvorn's to print: here it goes nowhere.
     std::ostream rien(nullptr);
-    Calcul c{rien, std::cerr, lire_arguments(argc, argv, p)};
+    Calcul c{rien, std::cerr};
+    c.maillage = lire_arguments(argc, argv, p, c.materiau);
+    c.dense = false;  // it draws any mesh the memory holds
     commencer({"maillage.svg"}, c.maillage);
     charger_maillage(c);
     avertir(c);

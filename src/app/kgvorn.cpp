@@ -14,16 +14,20 @@ int main(int argc, char** argv) {
     bool mtx = false;
     const Programme p{
         "kgvorn",
-        "Assemble la matrice de rigidit\xE9 k, en contraintes planes, d'une plaque maill\xE9" "e en\n"
-        "triangles \xE0 3 noeuds, avec un ressort d'appui sous chaque noeud de y = 0. \xC9" "crit dans\n"
-        "le dossier courant maillage.vorn (les triangles) et kg.vorn (la matrice, colonne par\n"
-        "colonne), et un rapport en fran\xE7" "ais sur la sortie standard.\n",
+        "Assemble la matrice de rigidit\xE9 k, en contraintes planes (ou d\xE9" "formations planes),\n"
+        "d'une plaque maill\xE9" "e en triangles \xE0 3 noeuds, avec un ressort d'appui sous chaque\n"
+        "noeud de y = 0. \xC9" "crit dans le dossier courant maillage.vorn (les triangles) et\n"
+        "kg.vorn (la matrice, colonne par colonne), et un rapport en fran\xE7" "ais sur la sortie\n"
+        "standard.\n",
         {
-            {"--mtx", "\xE9" "crit kg.mtx (Matrix Market, pr\xE9" "cision compl\xE8te) au lieu de kg.vorn",
+            {"--mtx", "\xE9" "crit kg.mtx (Matrix Market, pr\xE9" "cision compl\xE8te) au lieu de\n"
+                      "kg.vorn, pour tout maillage que la m\xE9moire tient",
              &mtx},
         }};
-    const char* const maillage = lire_arguments(argc, argv, p);
-    Calcul c{std::cout, std::cerr, maillage, mtx};
+    Calcul c{std::cout, std::cerr};
+    c.maillage = lire_arguments(argc, argv, p, c.materiau);
+    c.mtx = mtx;
+    c.dense = !mtx;
     commencer({"maillage.vorn", mtx ? "kg.mtx" : "kg.vorn"}, c.maillage);
     // The matrix file must fit where it goes: checked before maillage.vorn is written.
     lire_maillage(c, verifier_place_matrice);

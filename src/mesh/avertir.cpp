@@ -34,6 +34,7 @@ void dire_dans(std::ostream& rapport, std::ostream& avis, const std::string& lig
 void examiner(Calcul& c) {
     Examen& e = c.examen;
     e = Examen{0, 0, 0, 0, 0, 0, 0, 0};
+    nd_etat.assign(static_cast<std::size_t>(nbnds) + 1, 0);
     if (nbnds == 0) return;
     e.bx = e.hx = x[1];
     e.by = e.hy = y[1];
@@ -81,15 +82,6 @@ void avertir(const Calcul& c) {
     else if (e.seuls > 1)
         dire(std::to_string(e.seuls) + " noeuds n'appartiennent \xE0 aucun triangle :" +
              liste(nd_seul, e.seuls));
-}
-
-void avertir_arguments(int n, const char* maillage) {
-    if (n <= 0) return;
-    dire_dans(std::cout, std::cerr, (n == 1 ? std::string("1 argument ignor\xE9") :
-                   std::to_string(n) + " arguments ignor\xE9s") +
-         (maillage == nullptr ?
-              " : le programme lit toujours \xAB maillage.msh \xBB dans le dossier courant" :
-              " : le programme lit \xAB " + propre(maillage) + " \xBB"));
 }
 
 void avertir_lecture(const Calcul& c, const Lecture& l) {

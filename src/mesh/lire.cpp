@@ -2,6 +2,8 @@
 // count and the node records; three skipped lines; the element count and the element
 // records up to "$ENDELM", of which only the 3-node triangles (type 2) are kept. What the
 // matrix could not hold right is refused: nodes not numbered 1 ... n, a mesh with no triangle.
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -9,12 +11,11 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "mesh.h"
 #include "model.h"
 #include "plumbing.h"
-
-std::string propre(std::string_view tok);
 
 namespace {
 
@@ -285,20 +286,27 @@ std::string compte(uint64_t n, uint64_t type) {
 }
 
 // Where each node's record stands in the text (offset + 1), 0 until it is read.
-std::size_t place_nd[nbrnds + 1];
+std::vector<std::size_t> place_nd;
 
-// The reading itself. Each step that can fail sets the message and returns false.
+// The reading itself. Each step that can fail sets the message and returns false. The
+// messages name the file read, `nom`.
 struct Lecteur {
     Curseur c;
     Lecture& l;
+    std::string nom;
+    int64_t limite;  // the most nodes that the run's matrix file is written for; 0: any
 
     std::size_t ligne(std::size_t pos) const {
         std::size_t n = 1;
         for (std::size_t i = 0; i < pos && i < c.t.size(); ++i) n += c.t[i] == '\n';
         return n;
     }
+    // A refusal that stands on a line, and one that concerns the whole file.
     bool refuser(const std::string& quoi) {
-        l.erreur = "Erreur dans maillage.msh, ligne " + std::to_string(ligne(c.debut)) + " : " + quoi;
+        return refuser_fichier(", ligne " + std::to_string(ligne(c.debut)) + " : " + quoi);
+    }
+    bool refuser_fichier(const std::string& quoi) {
+        l.erreur = "Erreur dans " + nom + quoi;
         return false;
     }
     bool attendu(const std::string& quoi, std::string_view tok) {
@@ -386,10 +394,32 @@ struct Lecteur {
         if (!relatif([] { return std::string("nombre de noeuds"); }, nbnds)) return false;
         l.nbnds_lu = true;
         if (nbnds < 0) return refuser("nombre de noeuds n\xE9gatif : " + nombre(nbnds));
-        if (nbnds > nbrnds) {
+        // A node record takes 8 bytes at least ("1 0 0 0" and a line end): a count that the
+        // rest of the file cannot hold, and that would size tables of more than a million
+        // nodes, is refused before they are sized from it (a smaller one is read, and the
+        // record that is missing or wrong named).
+        const uint64_t tient = (c.t.size() - c.pos + 1) / 8;
+        if (static_cast<uint64_t>(nbnds) > std::max<uint64_t>(tient, uint64_t{1} << 20))
+            return refuser(nombre(nbnds) + " noeuds annonc\xE9s, le reste du fichier (" +
+                           std::to_string(c.t.size() - c.pos) + " octets) en tient au plus " +
+                           std::to_string(tient));
+        if (nbnds > noeuds_max)
+            return refuser(nombre(nbnds) + " noeuds annonc\xE9s, ce programme en lit au plus " +
+                           nombre(noeuds_max));
+        x.assign(static_cast<std::size_t>(nbnds) + 1, 0.0L);
+        y.assign(static_cast<std::size_t>(nbnds) + 1, 0.0L);
+        place_nd.assign(static_cast<std::size_t>(nbnds) + 1, 0);
+        if (limite != 0 && nbnds > limite) {
+            // The run's matrix file cannot be written for so many: the node records are read
+            // on only to count those on y = 0 for the refusal, which says what would hold
+            // this mesh.
             l.trop_de_nds = l.capacite = true;
-            return refuser(nombre(nbnds) + " noeuds annonc\xE9s, les tables en contiennent au plus " +
-                           nombre(nbrnds) + " (nbrnds)");
+            const std::size_t ici = c.debut;
+            noeuds();
+            for (int64_t i = 1; i <= nbnds; ++i) l.bords += place_nd[i] != 0 && sur_bord(y[i]);
+            c.debut = ici;
+            return refuser(nombre(nbnds) + " noeuds annonc\xE9s, kg.vorn en contient au plus " +
+                           nombre(limite) + " (nbrnds)");
         }
         return true;
     }
@@ -398,7 +428,6 @@ struct Lecteur {
     // gives node k the rows 2k - 1 and 2k and the springs the rows after 2 nbnds: the
     // records must number the nodes 1 ... nbnds, each once, in any order.
     bool noeuds() {
-        for (int64_t i = 1; i <= nbnds; ++i) place_nd[i] = 0;
         long double z;
         for (int64_t i = 1; i <= nbnds; ++i) {
             int64_t nd = 0;
@@ -433,6 +462,9 @@ struct Lecteur {
         uint64_t par_type[types_comptes] = {}, autres = 0;
         uint64_t i = 1;
         l.elts_annonces = nombre_elts;
+        // Room for the triangles announced, as many as the rest of the file can hold (a
+        // record takes 16 bytes at least).
+        elt.reserve(1 + std::min<uint64_t>(nombre_elts, (c.t.size() - c.pos) / 16));
         for (;;) {
             const std::string_view nelt = mot(c);
             if (nelt.empty()) return attendu("$ENDELM", nelt);
@@ -446,92 +478,85 @@ struct Lecteur {
                 sauter_ligne(c);
                 continue;
             }
-            if (i > static_cast<uint64_t>(nbrelts)) {
-                l.capacite = true;
-                return refuser("plus de " + nombre(nbrelts) +
-                               " triangles, la table en contient au plus " + nombre(nbrelts) +
-                               " (nbrelts)");
-            }
-            const auto du = [&](const char* nom) {
-                return [&, nom] { return std::string(nom) + " du triangle " + numero(); };
+            if (i > static_cast<uint64_t>(triangles_max))
+                return refuser("plus de " + nombre(triangles_max) +
+                               " triangles, ce programme en lit au plus " + nombre(triangles_max));
+            const auto du = [&](const char* quoi) {
+                return [&, quoi] { return std::string(quoi) + " du triangle " + numero(); };
             };
             uint64_t a1 = 0, a2 = 0, a3 = 0;
             if (!champ(du("champ 3"), a1) || !champ(du("champ 4"), a2) || !champ(du("champ 5"), a3))
                 return false;
-            elt[i][0] = i;
-            if (!noeud(du("noeud 1"), elt[i][1]) || !noeud(du("noeud 2"), elt[i][2]) ||
-                !noeud(du("noeud 3"), elt[i][3]))
+            std::array<uint64_t, 4>& e = elt.emplace_back(std::array<uint64_t, 4>{i, 0, 0, 0});
+            if (!noeud(du("noeud 1"), e[1]) || !noeud(du("noeud 2"), e[2]) ||
+                !noeud(du("noeud 3"), e[3]))
                 return false;
             ++i;
         }
         nbelts = static_cast<int64_t>(i - 1);
         if (nbelts == 0) return sans_triangle(par_type, autres);
-        std::size_t termes = 0, n = 0;
-        for (const uint64_t t : surfaces) termes += par_type[t] != 0;
+        std::vector<std::string> ignores;
         for (const uint64_t t : surfaces)
             if (par_type[t] != 0) {
-                ++n;
-                l.ignores_liste += (n == 1 ? "" : n == termes ? " et " : ", ") +
-                                   compte(par_type[t], t);
+                ignores.push_back(compte(par_type[t], t));
                 l.ignores += par_type[t];
             }
+        l.ignores_liste = enumerer(ignores);
         return true;
     }
 
     // With no triangle the matrix is zero: say what the section held instead, and why a
     // mesh saved by Gmsh comes to that. A property of the whole section: no line is named.
     bool sans_triangle(const uint64_t (&par_type)[types_comptes], uint64_t autres) {
-        std::string liste;
-        std::size_t n = 0, termes = autres != 0;
+        std::vector<std::string> termes;
         bool eleve = false;
-        for (uint64_t t = 0; t < types_comptes; ++t) {
-            termes += par_type[t] != 0;
-            eleve = eleve || (par_type[t] != 0 && ordre_eleve(t));
-        }
-        const auto ajouter = [&](const std::string& terme) {
-            liste += (n == 0 ? "" : n + 1 == termes ? " et " : ", ") + terme;
-            ++n;
-        };
         for (uint64_t t = 0; t < types_comptes; ++t)
-            if (par_type[t] != 0) ajouter(compte(par_type[t], t));
+            if (par_type[t] != 0) {
+                termes.push_back(compte(par_type[t], t));
+                eleve = eleve || ordre_eleve(t);
+            }
         if (autres != 0)
-            ajouter(std::to_string(autres) + (autres > 1 ? " \xE9l\xE9ments" : " \xE9l\xE9ment") +
-                    " de type " + std::to_string(types_comptes) + " ou plus");
-        l.erreur = "Erreur dans maillage.msh : la section des \xE9l\xE9ments ne contient aucun "
-                   "triangle \xE0 3 noeuds (type 2), " +
-                   (termes == 0 ? std::string("elle est vide") : "seulement " + liste) +
-                   "\n  causes probables : des groupes physiques sans surface physique "
-                   "(Physical Surface), " +
-                   std::string(eleve ? "un maillage d'ordre 2 ou plus (gmsh -order 2), " : "") +
-                   "ou une surface recombin\xE9" "e en quadrangles "
-                   "(Recombine) ; ce programme n'assemble que des triangles \xE0 3 noeuds";
-        return false;
+            termes.push_back(std::to_string(autres) +
+                             (autres > 1 ? " \xE9l\xE9ments" : " \xE9l\xE9ment") + " de type " +
+                             std::to_string(types_comptes) + " ou plus");
+        // The causes, the likeliest first: quadrangles come from a recombined surface.
+        std::vector<std::string> causes;
+        const std::string groupes = "des groupes physiques sans surface physique (Physical Surface)";
+        const std::string recombinee = "une surface recombin\xE9" "e en quadrangles (Recombine)";
+        const bool quadrangles = par_type[3] != 0 || par_type[10] != 0 || par_type[16] != 0;
+        if (quadrangles) causes.push_back(recombinee);
+        causes.push_back(groupes);
+        if (eleve) causes.push_back("un maillage d'ordre 2 ou plus (gmsh -order 2)");
+        if (!quadrangles) causes.push_back(recombinee);
+        std::string c;
+        for (std::size_t k = 0; k < causes.size(); ++k)
+            c += (k == 0 ? "" : k + 1 == causes.size() ? ", ou " : ", ") + causes[k];
+        return refuser_fichier(" : la section des \xE9l\xE9ments ne contient aucun triangle \xE0 3 "
+                               "noeuds (type 2), " +
+                               (termes.empty() ? std::string("elle est vide") : "seulement " + enumerer(termes)) +
+                               "\n  causes probables : " + c +
+                               " ; ce programme n'assemble que des triangles \xE0 3 noeuds");
     }
 
     // Every node on y = 0 gets a spring on a degree of freedom of its own; nodes and
-    // springs together must fit the matrix. Refused here, before any file is written.
+    // springs together must fit the matrix file written. Refused here, before any file is
+    // written.
     bool ressorts() {
-        int64_t b = 0;
-        for (int64_t i = 1; i <= nbnds; ++i) b += sur_bord(y[i]);
-        if (nbnds + b <= nbrnds) return true;
+        for (int64_t i = 1; i <= nbnds; ++i) l.bords += sur_bord(y[i]);
+        if (limite == 0 || nbnds + l.bords <= limite) return true;
         l.capacite = true;
-        l.erreur = "Erreur dans maillage.msh : " + nombre(nbnds) + " noeuds dont " + nombre(b) +
-                   " sur y = 0 demandent une matrice d'ordre " + nombre(2 * (nbnds + b)) +
-                   " (2 x (noeuds + ressorts)), la table en contient au plus " + nombre(ordre) +
-                   " (2 x nbrnds)";
-        return false;
+        return refuser_fichier(" : " + nombre(nbnds) + " noeuds dont " + nombre(l.bords) +
+                               " sur y = 0 demandent une matrice d'ordre " +
+                               nombre(2 * (nbnds + l.bords)) +
+                               " (2 x (noeuds + ressorts)), kg.vorn en contient au plus " +
+                               nombre(2 * limite) + " (2 x nbrnds)");
     }
 };
-
-// The highest node number that a reading may have written in x and y: the tables are +0
-// from the start, so that a fresh model clears only what an earlier text wrote, and a run
-// touches no more of them than its own nodes, whatever the capacity.
-int64_t nds_ecrits = 0;
 
 // Why a text is not one this reader can take line by line, before any token is read:
 // UTF-16 or UTF-32 (by their byte-order mark, or by the zero bytes of "$NOD" written in
 // them), or lines ended by a carriage return alone. Empty if it can.
-std::string codage(std::string_view t) {
+std::string codage(std::string_view t, const std::string& fichier) {
     const auto nul = [&](std::size_t i) { return i < t.size() && t[i] == '\0'; };
     const auto pris = [&](std::size_t i) { return i < t.size() && t[i] != '\0'; };
     const char* nom = nullptr;
@@ -545,12 +570,12 @@ std::string codage(std::string_view t) {
              (pris(0) && nul(1) && pris(2) && nul(3)) || (nul(0) && pris(1) && nul(2) && pris(3)))
         nom = "UTF-16";
     if (nom != nullptr)
-        return std::string("Erreur dans maillage.msh : le fichier est \xE9" "crit en ") + nom +
+        return "Erreur dans " + fichier + " : le fichier est \xE9" "crit en " + nom +
                (nom[4] == '1' ? " (deux" : " (quatre") +
                " octets par caract\xE8re) ; ce programme lit un texte ASCII : "
                "enregistrez-le en ASCII ou UTF-8";
     if (t.find('\r') != std::string_view::npos && t.find('\n') == std::string_view::npos)
-        return "Erreur dans maillage.msh : ses lignes finissent par un retour chariot seul (CR, "
+        return "Erreur dans " + fichier + " : ses lignes finissent par un retour chariot seul (CR, "
                "sans LF) ; ce programme attend des fins de ligne LF ou CR LF : convertissez-le, "
                "par exemple avec \xAB tr '\\r' '\\n' \xBB";
     return "";
@@ -558,34 +583,30 @@ std::string codage(std::string_view t) {
 
 }  // namespace
 
-// The control bytes of ISO-8859-1 (0x80 ... 0x9F, among them the 8-bit escape 0x9B) are
-// replaced as well as the ASCII ones.
-std::string propre(std::string_view tok) {
-    std::string s;
-    const std::size_t n = tok.size() > 40 ? 40 : tok.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char b = static_cast<unsigned char>(tok[i]);
-        s += (b < 0x20 || (b >= 0x7F && b <= 0x9F)) ? '?' : tok[i];
-    }
-    return tok.size() > n ? s + "..." : s;
+bool lire_nombre(std::string_view tok, long double& v) {
+    std::size_t lu = 0;
+    long double r = 0;
+    if (tok.empty() || lire_reel(tok, lu, r) != Reel::lu || lu != tok.size()) return false;
+    v = r;
+    return true;
 }
 
-Lecture lire_msh(std::string_view texte) {
+Lecture lire_msh(std::string_view texte, const char* nom, int64_t limite) {
     Lecture l;
     // A fresh model for each text.
-    for (int64_t i = 0; i <= nds_ecrits; ++i) x[i] = y[i] = 0;
-    nds_ecrits = 0;
+    x.assign(1, 0.0L);
+    y.assign(1, 0.0L);
+    elt.assign(1, {0, 0, 0, 0});
     nbnds = 0;
     nbelts = 0;
     etat_motif = motif_perime;
-    l.erreur = codage(texte);
+    const std::string fichier = propre(nom);
+    l.erreur = codage(texte, fichier);
     if (!l.erreur.empty()) return l;
-    Lecteur r{Curseur{texte}, l};
+    Lecteur r{Curseur{texte}, l, fichier, limite};
     // The byte-order mark that some editors put at the start of a UTF-8 file.
     if (texte.substr(0, 3) == "\xEF\xBB\xBF") r.c.pos = 3;
-    if (!r.entete()) return l;
-    nds_ecrits = nbnds;  // within 0 ... nbrnds once the count is accepted
-    if (!r.noeuds()) return l;
+    if (!r.entete() || !r.noeuds()) return l;
     // Three lines are skipped: the rest of the last node line, then the "$ENDNOD" and
     // "$ELM" lines, whatever they say. Blank lines before these two are passed over, so
     // that a blank line after the node records does not shift the element section.

@@ -31,29 +31,47 @@ const char* genre(mode_t m) {
     return "type inconnu";
 }
 
+// The .msh and .geo files of a folder, sorted.
+struct Voisins {
+    std::vector<std::string> msh, geo;
+};
+Voisins fichiers_de(const std::filesystem::path& dossier) {
+    namespace fs = std::filesystem;
+    Voisins v;
+    std::error_code err;
+    for (fs::directory_iterator i(dossier, err), fin; !err && i != fin; i.increment(err)) {
+        const fs::path e = i->path().extension();
+        if (e == ".msh") v.msh.push_back(i->path().filename().string());
+        if (e == ".geo") v.geo.push_back(i->path().filename().string());
+    }
+    std::sort(v.msh.begin(), v.msh.end());
+    std::sort(v.geo.begin(), v.geo.end());
+    return v;
+}
+
 // What a missing mesh file most often means: the mesh was saved under another name (Gmsh
-// writes NAME.msh after NAME.geo). The first few .msh files of the folder, sorted.
+// writes NAME.msh after NAME.geo). The first few .msh files of the folder of the file named,
+// with that folder, and the command that meshes the folder's .geo when it has one only.
 std::string absent(const char* nom) {
     namespace fs = std::filesystem;
-    fs::path dossier = fs::path(nom).parent_path();
-    if (dossier.empty()) dossier = ".";
-    std::vector<std::string> msh;
-    std::error_code err;
-    for (fs::directory_iterator i(dossier, err), fin; !err && i != fin; i.increment(err))
-        if (i->path().extension() == ".msh") msh.push_back(i->path().filename().string());
-    std::sort(msh.begin(), msh.end());
-    const std::string gmsh = "gmsh -2 -format msh1 plaque.geo -o maillage.msh";
-    if (msh.empty())
-        return "\n  aucun fichier .msh dans ce dossier ; Gmsh \xE9" "crit NOM.msh apr\xE8s NOM.geo, "
+    const fs::path dossier = fs::path(nom).parent_path();
+    const Voisins v = fichiers_de(dossier.empty() ? fs::path(".") : dossier);
+    const auto chemin = [&](const std::string& f) { return propre((dossier / f).string()); };
+    const std::string ce = dossier.empty() ? "ce dossier" : propre(dossier.string());
+    const std::string gmsh = "gmsh -2 -format msh1 " +
+                             (v.geo.size() == 1 ? chemin(v.geo[0]) : chemin("plaque.geo")) +
+                             " -o " + chemin("maillage.msh");
+    if (v.msh.empty())
+        return "\n  aucun fichier .msh dans " + ce + " ; Gmsh \xE9" "crit NOM.msh apr\xE8s NOM.geo, "
                "ou le nom que donne -o : " + gmsh;
     constexpr std::size_t montres = 5;
     std::string t;
-    for (std::size_t i = 0; i < msh.size() && i < montres; ++i)
-        t += (i == 0 ? "" : ", ") + propre(msh[i]);
-    if (msh.size() > montres) t += ", ... (" + std::to_string(msh.size()) + " en tout)";
-    return "\n  " + std::string(msh.size() > 1 ? "fichiers .msh de ce dossier : " :
-                                                 "fichier .msh de ce dossier : ") + t +
-           " ; nommez le bon en argument, ou enregistrez le maillage sous maillage.msh (" + gmsh + ")";
+    for (std::size_t i = 0; i < v.msh.size() && i < montres; ++i)
+        t += (i == 0 ? "" : ", ") + chemin(v.msh[i]);
+    if (v.msh.size() > montres) t += ", ... (" + std::to_string(v.msh.size()) + " en tout)";
+    return "\n  " + std::string(v.msh.size() > 1 ? "fichiers .msh de " : "fichier .msh de ") + ce +
+           " : " + t + " ; nommez le bon en argument, ou enregistrez le maillage sous " +
+           chemin("maillage.msh") + " (" + gmsh + ")";
 }
 
 // The bytes of a file.
@@ -62,6 +80,16 @@ struct Texte {
     std::size_t taille = 0;
     std::string_view vue() const { return std::string_view(octets.get(), taille); }
 };
+
+// The largest mesh file read: a quarter of the machine's memory. A run takes some 7 times
+// its mesh file in memory (a 965,000-node plate of 1.93 million triangles is a 112 MB file
+// and a run of 730 MB), so a larger one could not be assembled; the bound also holds for a
+// file that grows while it is read.
+std::size_t plafond_fichier() {
+    const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page <= 0) return std::size_t{1} << 40;
+    return static_cast<std::size_t>(pages) / 4 * static_cast<std::size_t>(page);
+}
 
 // The whole file, which must be a regular one (a link to one will do): a named pipe would
 // keep the run waiting for a writer, a device may never end. It is opened without waiting
@@ -84,26 +112,22 @@ Texte charger(const char* nom) {
     const int drapeaux = fcntl(f, F_GETFL);
     if (drapeaux < 0 || fcntl(f, F_SETFL, drapeaux & ~O_NONBLOCK) < 0)
         rater(illisible + std::strerror(errno));
-    // The largest mesh the tables hold: Gmsh writes a node or a triangle in 30 to 80 bytes
-    // (a 965,000-node plate of 1.93 million triangles is a 112 MB file), so 128 bytes for
-    // each node and triangle of the capacity leave room for its points, lines and longer
-    // numbers; never less than 64 MiB. The cap also holds for a file that grows while it
-    // is read.
-    constexpr std::size_t mo = std::max<std::size_t>(
-        64, ((std::size_t{nbrnds} + std::size_t{nbrelts}) * 128 + (std::size_t{1} << 20) - 1) >> 20);
-    constexpr std::size_t plafond = mo << 20;
-    const std::string trop = "Erreur : " + propre(nom) + " d\xE9passe " + std::to_string(mo) +
-                             " Mo, ce n'est pas un maillage que ce programme peut lire";
-    if (st.st_size > static_cast<off_t>(plafond)) rater(trop);
+    const std::size_t plafond = plafond_fichier();
+    const auto trop = [&](uint64_t taille) {
+        rater("Erreur : " + propre(nom) + " fait " + quantite(taille) +
+              " : le lire et en assembler la matrice demanderait plus que la m\xE9moire de "
+              "cette machine");
+    };
+    if (static_cast<uint64_t>(st.st_size) > plafond) trop(static_cast<uint64_t>(st.st_size));
     // Read straight into one buffer, sized for the file as it stands and one byte more, so
     // that the read which finds the end needs no other; a file that grows meanwhile is read
-    // on in a larger one, up to one byte past the cap.
+    // on in a larger one, up to one byte past the bound.
     Texte texte;
     std::size_t reserve = static_cast<std::size_t>(st.st_size) + 1;
     texte.octets.reset(new char[reserve]);
     for (;;) {
         if (texte.taille == reserve) {
-            if (texte.taille > plafond) rater(trop);
+            if (texte.taille > plafond) trop(texte.taille);
             reserve = std::min(std::max<std::size_t>(2 * reserve, 1 << 16), plafond + 1);
             std::unique_ptr<char[]> plus(new char[reserve]);
             std::memcpy(plus.get(), texte.octets.get(), texte.taille);
@@ -121,59 +145,27 @@ Texte charger(const char* nom) {
     return texte;
 }
 
-// What a mesh that the tables of this build refused needs: its nodes, those on y = 0 (each
-// takes a spring, and the matrix has 2 x (nodes + springs) rows), and its triangles, counted
-// as the reader reads them but without storing anything.
-struct Besoin {
-    int64_t noeuds = 0, bords = 0, triangles = 0;
-};
-Besoin besoin(std::string_view t) {
-    Besoin b;
-    std::size_t p = 0;
-    const auto mot = [&] {
-        while (p < t.size() && std::isspace(static_cast<unsigned char>(t[p]))) ++p;
-        const std::size_t d = p;
-        while (p < t.size() && !std::isspace(static_cast<unsigned char>(t[p]))) ++p;
-        return std::string(t.substr(d, p - d));
-    };
-    mot();
-    b.noeuds = std::strtoll(mot().c_str(), nullptr, 10);
-    for (int64_t i = 0; i < b.noeuds && p < t.size(); ++i) {
-        mot();
-        mot();
-        const std::string y = mot();
-        mot();
-        char* fin = nullptr;
-        const long double v = std::strtold(y.c_str(), &fin);
-        b.bords += fin != y.c_str() && sur_bord(v);
-    }
-    for (std::string m = mot(); !m.empty() && m != "$ELM"; m = mot()) {
-    }
-    mot();
-    for (std::string n = mot(); !n.empty() && n != "$ENDELM"; n = mot()) {
-        if (mot() == "2") {
-            ++b.triangles;
-            for (int i = 0; i < 6; ++i) mot();
-        } else {
-            p = std::min(t.find('\n', p), t.size());
-        }
-    }
-    return b;
+// A path as a shell takes it back: quoted, unless it is made of letters, digits and / . _ -.
+std::string chemin_shell(const std::string& p) {
+    bool simple = !p.empty();
+    for (const char c : p) simple = simple && (std::isalnum(static_cast<unsigned char>(c)) || std::strchr("/._-", c));
+    if (simple) return p;
+    std::string q = "'";
+    for (const char c : p) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return propre(q + "'", true);
 }
 
-// The refusal's second line: which build setting to raise, and the command that builds a
-// program for this mesh.
-std::string reconstruire(std::string_view texte) {
-    const Besoin b = besoin(texte);
-    const int64_t nds = std::max<int64_t>(nbrnds, b.noeuds + b.bords);
-    const int64_t elts = std::max<int64_t>(nbrelts, b.triangles);
-    const bool a = nds > nbrnds, e = elts > nbrelts;
-    return "\n  ce maillage (" + std::to_string(b.noeuds) + " noeuds dont " +
-           std::to_string(b.bords) + " sur y = 0, " + std::to_string(b.triangles) +
-           " triangles) d\xE9passe les capacit\xE9s de cette construction : augmentez " +
-           (a && e ? "NBRNDS et NBRELTS" : e ? "NBRELTS" : "NBRNDS") +
-           ", par exemple cmake -B build -DNBRNDS=" + std::to_string(nds) + " -DNBRELTS=" +
-           std::to_string(elts) + " && cmake --build build";
+// The refusal's second line for a mesh that kg.vorn is not written for: kg.mtx holds it as
+// it is; or the build setting that would hold it, from the reader's own counts, and the
+// command that builds that program.
+std::string reconstruire(const Lecture& l) {
+    const int64_t nds = nbnds + l.bords;
+    return "\n  kgvorn --mtx \xE9" "crit la matrice de ce maillage dans kg.mtx telle quelle, sans "
+           "reconstruire le programme ; pour kg.vorn, dense, ce maillage (" +
+           std::to_string(nbnds) + " noeuds dont " + std::to_string(l.bords) +
+           " sur y = 0) demande NBRNDS = " + std::to_string(nds) + " : cmake -S " +
+           chemin_shell(KGVORN_SOURCE) + " -B " + chemin_shell(KGVORN_BINAIRE) + " -DNBRNDS=" +
+           std::to_string(nds) + " && cmake --build " + chemin_shell(KGVORN_BINAIRE);
 }
 
 // Only the largest coordinates are taken: the plate is taken to start at the origin.
@@ -213,10 +205,8 @@ void ecrire_liste() {
 }  // namespace
 
 void charger_maillage(Calcul& c) {
-    const char* const nom = c.maillage;
-    const Texte fichier = charger(nom);
-    const std::string_view texte = fichier.vue();
-    Lecture l = lire_msh(texte);
+    const Texte fichier = charger(c.maillage);
+    const Lecture l = lire_msh(fichier.vue(), c.maillage, c.dense ? nbrnds : 0);
     if (l.nbnds_lu)
         c.rapport << "\nnombre de nds est                                           " << nbnds
                   << "\n";
@@ -227,20 +217,14 @@ void charger_maillage(Calcul& c) {
                   << "       ### Augmentez nbrnds ou r\xE9" "duisez le nbre de nds ###"
                   << "\n"
                   << "\n";
-    if (!l.erreur.empty()) {
-        // The reader's refusals name the file that a run reads when none is named.
-        const std::string defaut = "Erreur dans maillage.msh";
-        if (l.erreur.compare(0, defaut.size(), defaut) == 0)
-            l.erreur.replace(0, defaut.size(), "Erreur dans " + propre(nom));
-        arreter(l.erreur + (l.capacite ? reconstruire(texte) : ""));
-    }
+    if (!l.erreur.empty()) arreter(l.erreur + (l.capacite ? reconstruire(l) : ""));
     avertir_lecture(c, l);
     examiner(c);
     c.rapport << "\nLecture et ecriture des donn\xE9" "es                            TERMIN\xC9" "E\n";
 }
 
 Lecture charger_texte(Calcul& c, std::string_view texte) {
-    Lecture l = lire_msh(texte);
+    Lecture l = lire_msh(texte, c.maillage);
     if (l.erreur.empty()) examiner(c);
     return l;
 }

@@ -12,8 +12,9 @@
 // What reading a mesh text came to.
 struct Lecture {
     bool nbnds_lu = false;     // the node count was read (it is announced even if refused)
-    bool trop_de_nds = false;  // the count exceeds nbrnds: the refusal of the console
-    bool capacite = false;     // refused because the tables of this build are too small
+    bool trop_de_nds = false;  // the count exceeds the limit: the refusal of the console
+    bool capacite = false;     // refused because kg.vorn is not written for so large a mesh
+    int64_t bords = 0;         // the nodes on y = 0 among those read
     std::string erreur;        // why the text was refused, with file and line; empty if read
     uint64_t ignores = 0;      // surface elements skipped that are not 3-node triangles,
     std::string ignores_liste; //   and which: "4 quadrangles (type 3)"
@@ -21,14 +22,16 @@ struct Lecture {
     uint64_t elts_lus = 0;       // the element records read up to "$ENDELM"
 };
 
-// Fills x, y, nbnds, elt and nbelts from the text of a mesh file. Never prints; stops at
-// the first fault and says where it stood.
-Lecture lire_msh(std::string_view texte);
+// Fills x, y, nbnds, elt and nbelts from the text of a mesh file, sizing them for it. Never
+// prints; stops at the first fault and says where it stood, naming the file `nom`. `limite`,
+// if not 0, is the most nodes (and nodes and springs together) that the run's matrix file is
+// written for: kg.vorn's nbrnds.
+Lecture lire_msh(std::string_view texte, const char* nom = "maillage.msh", int64_t limite = 0);
 
-// A piece of a file, or a file's name, as it may safely be shown on a terminal: long
-// tokens cut, control bytes (ASCII and ISO-8859-1) replaced. Every piece of text from
-// outside that a message quotes goes through here.
-std::string propre(std::string_view tok);
+// A real written as the reader takes one in a mesh file (decimal or exponent form, "1",
+// "1.5", ".5", "2.1e11", the whole token), finite and, unless its digits are all zero, not
+// zero in a long double; correctly rounded. False, v untouched, for anything else.
+bool lire_nombre(std::string_view tok, long double& v);
 
 // The mesh phase: reads and examines the mesh file c.maillage ("maillage.msh" unless the
 // command line names another), reports the counts and the plate's extent into c.rapport,
@@ -55,9 +58,6 @@ void examiner(Calcul& c);
 // Warnings into c.avis, one line each, that leave the run and its status alone: no node on
 // y = 0, nodes close to it but not on it, nodes in no triangle. Nothing for a clean mesh.
 void avertir(const Calcul& c);
-// The warning on standard error that `n` arguments are ignored; `maillage` is the mesh
-// file the command line named, or nullptr.
-void avertir_arguments(int n, const char* maillage);
 // The warnings into c.avis of a mesh read whole: surface elements that were not all 3-node
 // triangles; an element count announced after "$ELM" that is not the number of records read
 // (a line missing before the element records, the first record then taken as the count).

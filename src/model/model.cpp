@@ -1,24 +1,45 @@
-// The process-wide tables and the moduli computed at start-up, before main runs.
+// The process-wide tables, sized by the mesh phase, and the moduli of a material.
+#include <cstring>
+
 #include "model.h"
 
-// 0.64 is the double nearest 0.64 widened; it equals 1 - nu exactly, so H1 = 2G / (1 - nu)
-// = E / (1 - nu^2). Each operation is rounded to extended precision.
-long double H1 = (G * 2) / 0.64;
-long double H2 = H1 * nu;
+// The 80 bits of a value (the rest of its 16 bytes is padding).
+bool memes_bits(const long double& a, const long double& b) { return std::memcmp(&a, &b, 10) == 0; }
 
-long double x[nbrnds + 1];
-long double y[nbrnds + 1];
+bool meme_materiau(const Materiau& a, const Materiau& b) {
+    return memes_bits(a.E, b.E) && memes_bits(a.nu, b.nu) && memes_bits(a.t, b.t) &&
+           memes_bits(a.Kr, b.Kr) && a.deformations_planes == b.deformations_planes;
+}
+
+bool par_defaut(const Materiau& m) { return meme_materiau(m, Materiau{}); }
+
+Modules modules(const Materiau& m) {
+    Modules r;
+    r.G = m.E / (2.0L * (1.0L + m.nu));
+    if (m.deformations_planes) {
+        const long double c = (r.G * 2) / (1.0L - 2.0L * m.nu);
+        r.H1 = c * (1.0L - m.nu);
+        r.H2 = c * m.nu;
+    } else {
+        r.H1 = (r.G * 2) / (1.0L - m.nu);
+        r.H2 = r.H1 * m.nu;
+    }
+    return r;
+}
+
+std::vector<long double> x;
+std::vector<long double> y;
 int64_t nbnds;
-uint64_t elt[nbrelts + 1][4];
+std::vector<std::array<uint64_t, 4>> elt;
 int64_t nbelts;
-uint8_t nd_etat[nbrnds + 1];
+std::vector<uint8_t> nd_etat;
 
-uint64_t debut_voisins[nbrnds + 2];
-uint32_t voisins[nb_voisins_max + 1];
-uint64_t k_ligne[ordre + 2];
-uint32_t k_col[nb_k_max + 1];
-long double k_val[nb_k_max + 1];
+std::vector<uint64_t> debut_voisins;
+std::unique_ptr<uint32_t[]> voisins;
+std::vector<uint64_t> k_ligne;
+std::unique_ptr<uint32_t[]> k_col;
+std::unique_ptr<long double[]> k_val;
 uint64_t nb_lignes_k;
 uint8_t etat_motif;
 uint64_t nds_bord;
-uint8_t elt_signale[nbrelts + 1];
+std::vector<uint8_t> elt_signale;

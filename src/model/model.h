@@ -4,15 +4,13 @@
 // a run.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <functional>
-#include <initializer_list>
 #include <iosfwd>
 #include <limits>
-#include <string>
+#include <memory>
+#include <vector>
 
 static_assert(std::numeric_limits<long double>::digits == 64 &&
                   std::numeric_limits<long double>::max_exponent == 16384,
@@ -21,35 +19,57 @@ static_assert(std::numeric_limits<long double>::digits == 64 &&
 #ifndef NBRNDS
 #define NBRNDS 1900
 #endif
-#ifndef NBRELTS
-#define NBRELTS 1700
-#endif
 
-// Capacities, fixed at build time (CMake cache variables NBRNDS and NBRELTS).
-constexpr int32_t nbrnds = NBRNDS;       // highest node number the tables hold
-constexpr int64_t nbrelts = NBRELTS;     // highest triangle index the triangle table holds
-constexpr int32_t ordre = 2 * nbrnds;    // highest row and column index of k
+// The tables are sized from the mesh as it is read: any mesh the memory holds is read and
+// assembled. Only the dense kg.vorn, which grows with the square of the mesh, keeps a limit
+// fixed at build time (the CMake cache variable NBRNDS): the nodes it is written for, nodes
+// and springs together, its order being 2 nbrnds at most.
+constexpr int32_t nbrnds = NBRNDS;       // the most nodes (and springs) kg.vorn is written for
+constexpr int32_t ordre = 2 * nbrnds;    // the largest order of the kg.vorn written
+// k's columns and the node numbers of its motif are 32-bit: 2 nodes + springs <= 3 nodes
+// must stay below 2^32, and so must the triangles.
+constexpr int64_t noeuds_max = 1431655765;   // (2^32 - 1) / 3
+constexpr int64_t triangles_max = 4294967295;
 
-// Material, plane stress, unit thickness. nu is the double nearest 0.36 widened.
-constexpr long double E = 2e11L;                         // Young's modulus
-constexpr long double nu = 0.36;                         // Poisson ratio
-constexpr long double G = E / (2.0L * (1.0L + nu));      // shear modulus
-extern long double H1;                                   // E / (1 - nu^2), set at start-up
-extern long double H2;                                   // nu E / (1 - nu^2), set at start-up
-constexpr long double Kr = 2e12L;                        // stiffness of a support spring
+// The plate's material, in SI units. The default is the program's own plate: E = 2e11 Pa,
+// nu the double nearest 0.36, a thickness of 1 m, springs of 2e12 N/m, plane stress.
+struct Materiau {
+    long double E = 2e11L;               // Young's modulus (Pa)
+    long double nu = 0.36;               // Poisson's ratio, a double widened (the default's)
+    long double t = 1;                   // thickness (m)
+    long double Kr = 2e12L;              // stiffness of each support spring (N/m)
+    bool deformations_planes = false;    // plane strain in place of plane stress
+};
+bool meme_materiau(const Materiau& a, const Materiau& b);  // to the bit
+bool par_defaut(const Materiau& m);      // the default material, to the bit
 
-// Written by the mesh phase.
-extern long double x[nbrnds + 1];        // x coordinate, by node number
-extern long double y[nbrnds + 1];        // y coordinate, by node number
+// The material matrix [[H1, H2, 0], [H2, H1, 0], [0, 0, G]] (Pa), each operation rounded to
+// extended precision in this order:
+//   G  = E / (2 (1 + nu))
+//   plane stress:  H1 = (G 2) / (1 - nu),               H2 = H1 nu
+//   plane strain:  c = (G 2) / (1 - 2 nu),  H1 = c (1 - nu),  H2 = c nu
+// For the default material 1 - nu is the double nearest 0.64 exactly, and H1 = E / (1 -
+// nu^2), H2 = nu E / (1 - nu^2) come out as they always have. The assembly multiplies each
+// modulus by the thickness once (an exact product when t = 1) and forms every stiffness
+// term from those products; the springs take Kr as it is.
+struct Modules {
+    long double G, H1, H2;
+};
+Modules modules(const Materiau& m);
+
+// Written by the mesh phase, each table sized for the mesh it holds.
+extern std::vector<long double> x;       // x coordinate, by node number 1 ... nbnds
+extern std::vector<long double> y;       // y coordinate, by node number 1 ... nbnds
 extern int64_t nbnds;                    // node count announced by the mesh file
-extern uint64_t elt[nbrelts + 1][4];     // [running index, node 1, node 2, node 3]
+extern std::vector<std::array<uint64_t, 4>> elt;  // by triangle 1 ... nbelts: [running
+                                                  //   index, node 1, node 2, node 3]
 extern int64_t nbelts;                   // number of triangles stored
 
 // Written by the examination of the mesh (examiner, mesh.h), after it is read.
 constexpr uint8_t nd_seul = 1;           // the node belongs to no triangle
 constexpr uint8_t nd_proche = 2;         // 0 < |y| <= 1e-9 x the plate's extent: no spring
 constexpr uint8_t nd_bord = 4;           // y = 0: the node receives a support spring
-extern uint8_t nd_etat[nbrnds + 1];      // the marks above, by node number
+extern std::vector<uint8_t> nd_etat;     // the marks above, by node number
 
 // The rule of the supports and the numbering of the degrees of freedom, for every part of
 // the program that needs them. A node whose y is exactly 0 (+0 or -0) gets a support
@@ -72,17 +92,15 @@ inline bool a_ressort(uint64_t n) { return (nd_etat[n] & nd_bord) != 0; }  // th
 // holds that node's y column and its own diagonal. Row r's entries are k_val[p], columns
 // k_col[p], for p in k_ligne[r] ... k_ligne[r + 1] - 1, columns ascending; every other entry
 // of k is +0, and k_val[0] is that +0 (place_k, stiffness.h, answers 0 for it).
-// Each triangle adds at most 3 pairs of nodes, each pair 4 entries in either node's rows;
-// each node 4 on its own diagonal block, each spring 3: the tables are sized for that, and
-// a run touches only the entries of its mesh.
-constexpr uint64_t nb_voisins_max = 6 * uint64_t(nbrelts) + uint64_t(nbrnds);
-constexpr uint64_t nb_k_max = 24 * uint64_t(nbrelts) + 7 * uint64_t(nbrnds);
-extern uint64_t debut_voisins[nbrnds + 2];     // node a's neighbours are voisins[p], p in
-extern uint32_t voisins[nb_voisins_max + 1];   //   debut_voisins[a] ... debut_voisins[a+1] - 1,
+// The tables are laid out for the mesh (tracer_motif, stiffness.h); k_col and k_val are left
+// unfilled by the allocation, and the threads that lay out and assemble each row write them
+// first, where their memory is touched.
+extern std::vector<uint64_t> debut_voisins;    // node a's neighbours are voisins[p], p in
+extern std::unique_ptr<uint32_t[]> voisins;    //   debut_voisins[a] ... debut_voisins[a+1] - 1,
                                                //   ascending, a itself among them
-extern uint64_t k_ligne[ordre + 2];            // where each row of k starts in k_val, k_col
-extern uint32_t k_col[nb_k_max + 1];           // column of each stored entry
-extern long double k_val[nb_k_max + 1];        // value of each stored entry; k_val[0] = +0
+extern std::vector<uint64_t> k_ligne;          // where each row of k starts in k_val, k_col
+extern std::unique_ptr<uint32_t[]> k_col;      // column of each stored entry
+extern std::unique_ptr<long double[]> k_val;   // value of each stored entry; k_val[0] = +0
 extern uint64_t nb_lignes_k;                   // rows held: 2 nbnds + the springs
 // Whether the motif above holds for the mesh now in the tables: motif_perime when a mesh
 // has been read since it was laid out; motif_rempli once it is laid out with the triangles
@@ -95,7 +113,7 @@ extern uint64_t nds_bord;                     // nodes that received a support s
 constexpr uint8_t elt_repete = 1;             // the triangle names a node twice
 constexpr uint8_t elt_aire_nulle = 2;         // its area is zero
 constexpr uint8_t elt_diagonale = 4;          // after it, one of its diagonals is <= 0
-extern uint8_t elt_signale[nbrelts + 1];      // what the assembly reported, by triangle
+extern std::vector<uint8_t> elt_signale;      // what the assembly reported, by triangle
 
 inline uint64_t ddl_noeuds() { return ddl_y(static_cast<uint64_t>(nbnds)); }  // 1 ... 2 nbnds
 inline uint64_t ordre_k() { return ddl_ressort(nds_bord); }  // rows of k, springs included
@@ -119,6 +137,8 @@ struct Calcul {
     std::ostream& rapport;
     std::ostream& avis;
     const char* maillage = "maillage.msh";
-    bool mtx = false;  // kg.mtx in place of kg.vorn (kgvorn --mtx)
+    bool mtx = false;    // kg.mtx in place of kg.vorn (kgvorn --mtx)
+    bool dense = true;   // the run writes kg.vorn: the mesh must fit its limit (nbrnds)
+    Materiau materiau{};
     Examen examen{};
 };

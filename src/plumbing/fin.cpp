@@ -2,13 +2,20 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "plumbing.h"
 
+namespace {
+// A table that the memory cannot hold ends the run like any other fault, not by an abort.
+void memoire_epuisee() { arreter("Erreur : m\xE9moire insuffisante pour ce calcul"); }
+}  // namespace
+
 void preparer_signaux() {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
+    std::set_new_handler(memoire_epuisee);
 }
 
 void arreter(const std::string& message) {

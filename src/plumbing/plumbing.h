@@ -9,6 +9,8 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // Numbers as text (nombre.cpp).
 // The 80 significant bits of an x87 value (the rest of its 16 bytes is padding): the
@@ -54,11 +56,22 @@ int reel_exact(char* p, long double v);
 // Writes v in decimal, two digits at a time; returns the number of bytes written.
 int entier_court(char* p, uint32_t v);
 
+// Text (texte.cpp).
+// A piece of a file, or a file's name, as it may safely be shown on a terminal: cut after 40
+// bytes ("..." then), control bytes (ASCII and ISO-8859-1) replaced by '?'. Every piece of
+// text from outside that a message quotes goes through here. `ascii`: whole, and every
+// byte that is not printable ASCII replaced (a name in kg.mtx's header).
+std::string propre(std::string_view tok, bool ascii = false);
+// "a", "a et b", "a, b et c".
+std::string enumerer(const std::vector<std::string>& termes);
+// A number of bytes: "54,8 Mo (54779142 octets)", in powers of 1000; "512 octets" below 1 ko.
+std::string quantite(uint64_t octets);
+
 // The start and the end of a run (fin.cpp).
 // The start of a run, in main before anything else: a write to a pipe whose reader has gone,
 // or past the file-size limit (ulimit -f), would end the process by a signal, with no
 // message and half a file; ignored, such a write fails with EPIPE or EFBIG and the run ends
-// the usual way, through arreter.
+// the usual way, through arreter. A table that the memory cannot hold ends it there too.
 void preparer_signaux();
 
 // Flushes standard output, prints message on standard error and ends the process with

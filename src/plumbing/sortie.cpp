@@ -88,9 +88,7 @@ void annoncer(const char* nom) {
         if (std::strcmp(noms_annonces[i], nom) == 0) return;
     if (nb_annonces == nb_sorties) return;
     noms_annonces[nb_annonces++] = nom;
-    std::string t;
-    for (int i = 0; i < nb_annonces; ++i)
-        t += std::string(i == 0 ? "" : i + 1 == nb_annonces ? " et " : ", ") + noms_annonces[i];
+    std::string t = enumerer(std::vector<std::string>(noms_annonces, noms_annonces + nb_annonces));
     t += nb_annonces == 1 ? " est laiss\xE9 tel qu'il \xE9tait\n" : " sont laiss\xE9s tels qu'ils \xE9taient\n";
     long_annonce = t.size() < sizeof annonce ? t.size() : sizeof annonce;
     std::memcpy(annonce, t.data(), long_annonce);

@@ -15,14 +15,6 @@
 
 namespace {
 
-// The reader refuses a mesh whose nodes and springs do not fit the tables of k: a spring
-// beyond them, were a mesh to get past it, stops the run instead of being written outside.
-void tenir(uint64_t ressorts) {
-    if (static_cast<uint64_t>(nbnds) + ressorts > static_cast<uint64_t>(nbrnds))
-        arreter("Erreur : les ressorts des noeuds de y = 0 d\xE9passent la table de k (" +
-                std::to_string(ordre) + " lignes et colonnes)");
-}
-
 // The triangles that name each node, in increasing order: those of node a are
 // tri_de[p], p in debut_tri[a] ... debut_tri[a + 1] - 1; a triangle that names a node twice
 // is listed once under it. Sized by the mesh, as the assembly of its rows takes them.
@@ -70,6 +62,16 @@ unsigned parts_utiles(uint64_t travail, uint64_t par_fil) {
     return fils == 1 ? 1 : 4 * fils;
 }
 
+// The moduli of the assembly at hand, each multiplied by the thickness: set by the step that
+// starts it, before any thread reads them.
+Modules mt;
+void preparer_modules(const Materiau& m) {
+    mt = modules(m);
+    mt.G = mt.G * m.t;
+    mt.H1 = mt.H1 * m.t;
+    mt.H2 = mt.H2 * m.t;
+}
+
 // The local degrees of freedom of a triangle: ux1, uy1, ux2, uy2, ux3, uy3.
 constexpr int ux1 = 0, uy1 = 1, ux2 = 2, uy2 = 3, ux3 = 4, uy3 = 5;
 
@@ -110,6 +112,7 @@ long double aire(const Triangle& t) {
 [[gnu::always_inline]] inline long double terme(const Triangle& t, long double d, int l, int c) {
     const long double x21 = t.x21, x32 = t.x32, x13 = t.x13;
     const long double y12 = t.y12, y23 = t.y23, y31 = t.y31;
+    const long double H1 = mt.H1, H2 = mt.H2, G = mt.G;
     switch (6 * l + c) {
         case 6 * ux1 + ux1: return (H1 * y23 * y23 + G * x32 * x32) / d;
         case 6 * ux1 + uy1: return (H2 * x32 * y23 + G * x32 * y23) / d;
@@ -234,11 +237,11 @@ void assembler_noeuds(uint64_t a0, uint64_t a1, Part& part) {
         const uint64_t px = k_ligne[ddl_x(a)], py = k_ligne[ddl_y(a)];
         // The y row of a node on y = 0 also holds its spring's column: cleared too.
         for (uint64_t q = px; q < k_ligne[ddl_y(a) + 1]; ++q) k_val[q] = 0;
-        long double* const lx = k_val + px;
-        long double* const ly = k_val + py;
+        long double* const lx = k_val.get() + px;
+        long double* const ly = k_val.get() + py;
         // Both rows of a node list its neighbours in the same order, two columns each.
-        const uint32_t* const v = voisins + debut_voisins[a];
-        const uint32_t* const f = voisins + debut_voisins[a + 1];
+        const uint32_t* const v = voisins.get() + debut_voisins[a];
+        const uint32_t* const f = voisins.get() + debut_voisins[a + 1];
         const auto colonne = [&](uint64_t n) { return 2 * (std::lower_bound(v, f, n) - v); };
         const std::ptrdiff_t ca = colonne(a);
         const uint32_t* const tri = tri_de.data() + debut_tri[a];
@@ -282,6 +285,9 @@ void assembler_noeuds(uint64_t a0, uint64_t a1, Part& part) {
         }
     }
 }
+
+// The material of the values in k.
+Materiau materiau_k;
 
 // What the last assembly found, share by share, until it is reported.
 std::vector<Part> parts_k;
@@ -340,9 +346,11 @@ void disposer() {
     lister_triangles();
     const unsigned parts = parts_utiles(debut_tri[n + 1] - 1, 4096);
     const std::vector<uint64_t> bornes = partager(parts);
-    uint64_t* const debut = debut_voisins;
+    debut_voisins.assign(n + 2, 0);
+    uint64_t* const debut = debut_voisins.data();
     // Node a's at provisoire(a), 1 + 2 per triangle from there; their count in debut[a + 1].
-    const auto provisoire = [](uint64_t a) { return voisins + a + 2 * (debut_tri[a] - 1); };
+    voisins.reset(new uint32_t[n + 2 * (debut_tri[n + 1] - 1) + 1]);
+    const auto provisoire = [](uint64_t a) { return voisins.get() + a + 2 * (debut_tri[a] - 1); };
     en_parallele(parts, [&](unsigned f) {
         for (uint64_t a = bornes[f]; a < bornes[f + 1]; ++a) {
             uint32_t* const v0 = provisoire(a);
@@ -358,36 +366,41 @@ void disposer() {
     debut[1] = 1;
     for (uint64_t a = 1; a <= n; ++a) {
         const uint64_t m = debut[a + 1];
-        std::memmove(voisins + debut[a], provisoire(a), m * sizeof(uint32_t));
+        std::memmove(voisins.get() + debut[a], provisoire(a), m * sizeof(uint32_t));
         debut[a + 1] = debut[a] + m;
     }
 
-    uint64_t p = 1, s = ddl_noeuds();
+    // The rows' places: a node's two rows, then the springs', one a node on y = 0.
+    uint64_t ressorts = 0;
+    for (uint64_t a = 1; a <= n; ++a) ressorts += a_ressort(a);
+    nb_lignes_k = ddl_noeuds() + ressorts;
+    k_ligne.assign(nb_lignes_k + 2, 0);
+    uint64_t p = 1;
     for (uint64_t a = 1; a <= n; ++a) {
         const uint64_t m = 2 * (debut[a + 1] - debut[a]);
         k_ligne[ddl_x(a)] = p;
         k_ligne[ddl_y(a)] = p + m;
-        p += 2 * m;
-        if (a_ressort(a)) {
-            tenir(++s - ddl_noeuds());
-            k_col[p++] = static_cast<uint32_t>(s);
-        }
+        p += 2 * m + a_ressort(a);  // the y row ends with the spring's column
     }
+    for (uint64_t r = ddl_noeuds() + 1; r <= nb_lignes_k; ++r, p += 2) k_ligne[r] = p;
+    k_ligne[nb_lignes_k + 1] = p;
+    k_col.reset(new uint32_t[p]);
+    k_val.reset(new long double[p]);
+    k_val[0] = 0;  // the +0 of every entry the motif leaves out
+    // The springs' columns; the nodes' are written by remplir.
     for (uint64_t a = 1, r = ddl_noeuds(); a <= n; ++a) {
         if (!a_ressort(a)) continue;
-        k_ligne[++r] = p;
-        k_col[p++] = static_cast<uint32_t>(ddl_y(a));
-        k_col[p++] = static_cast<uint32_t>(r);
+        k_col[k_ligne[ddl_y(a) + 1] - 1] = static_cast<uint32_t>(++r);
+        k_col[k_ligne[r]] = static_cast<uint32_t>(ddl_y(a));
+        k_col[k_ligne[r] + 1] = static_cast<uint32_t>(r);
     }
-    nb_lignes_k = s;
-    k_ligne[s + 1] = p;
 }
 
 void remplir(const std::vector<uint64_t>& bornes, unsigned f) {
-    const uint64_t* const debut = debut_voisins;
+    const uint64_t* const debut = debut_voisins.data();
     for (uint64_t a = bornes[f]; a < bornes[f + 1]; ++a)
         for (uint64_t r = ddl_x(a); r <= ddl_y(a); ++r) {
-            uint32_t* c = k_col + k_ligne[r];
+            uint32_t* c = k_col.get() + k_ligne[r];
             for (uint64_t v = debut[a]; v < debut[a + 1]; ++v) {
                 *c++ = static_cast<uint32_t>(ddl_x(voisins[v]));
                 *c++ = static_cast<uint32_t>(ddl_y(voisins[v]));
@@ -407,7 +420,9 @@ std::vector<uint64_t> parts_assemblage(unsigned nb_parts) {
 
 }  // namespace
 
-void tracer_motif(unsigned nb_parts) {
+void tracer_motif(const Materiau& m, unsigned nb_parts) {
+    preparer_modules(m);
+    materiau_k = m;
     disposer();
     const std::vector<uint64_t> bornes = parts_assemblage(nb_parts);
     en_parallele(static_cast<unsigned>(parts_k.size()), [&](unsigned f) { remplir(bornes, f); });
@@ -416,14 +431,20 @@ void tracer_motif(unsigned nb_parts) {
 
 void assembler(Calcul& c, unsigned nb_parts) {
     std::ostream& rapport = c.rapport;
-    rapport << "G  = " << reel(G) << "\nH1 = " << reel(H1) << "\nH2 = " << reel(H2);
+    const Materiau& m = c.materiau;
+    if (!par_defaut(m)) rapport << materiau_en_clair(m, false) << "\n";
+    const Modules d = modules(m);
+    rapport << "G  = " << reel(d.G) << "\nH1 = " << reel(d.H1) << "\nH2 = " << reel(d.H2);
     rapport << "\nInitialisation \xE0 0 de la matrice de rigidit\xE9 k";
     // The motif laid out for this mesh comes with its rows assembled; a motif that holds
-    // values already reported (a second assembly of the same mesh) is assembled again.
-    if (etat_motif == motif_perime) tracer_motif(nb_parts);
+    // values already reported (a second assembly of the same mesh), or those of another
+    // material, is assembled again.
+    if (etat_motif == motif_perime) tracer_motif(m, nb_parts);
     rapport << "             TERMIN\xC9" "E\n\n";
     rapport << "Remplissage et assemblage  de la mat de rigidit\xE9 k";
-    if (etat_motif == motif_trace) {
+    if (etat_motif == motif_trace || !meme_materiau(m, materiau_k)) {
+        preparer_modules(m);
+        materiau_k = m;
         const std::vector<uint64_t> bornes = parts_assemblage(nb_parts);
         en_parallele(static_cast<unsigned>(parts_k.size()),
                      [&](unsigned f) { assembler_noeuds(bornes[f], bornes[f + 1], parts_k[f]); });
@@ -434,7 +455,7 @@ void assembler(Calcul& c, unsigned nb_parts) {
     // drawing of the plate.
     premier_non_fini = 0;
     const uint64_t nt = static_cast<uint64_t>(nbelts);
-    std::memset(elt_signale + 1, 0, nt);
+    elt_signale.assign(nt + 1, 0);
     std::vector<uint64_t> signales;
     for (const Part& p : parts_k) {
         if (p.non_fini != 0 && (premier_non_fini == 0 || p.non_fini < premier_non_fini))
@@ -462,17 +483,17 @@ long double& tenue(uint64_t p, uint64_t q) { return k_val[place_k(p, q)]; }
 }  // namespace
 
 void lier_bord(Calcul& c) {
+    const long double Kr = c.materiau.Kr;
     const uint64_t n = static_cast<uint64_t>(nbnds);
     uint64_t j = n;
     for (uint64_t i = 1; i <= n; ++i) {
         if (!a_ressort(i)) continue;
         ++j;
-        tenir(j - n);
         const uint64_t s = ddl_ressort(j - n), d = ddl_y(i);
         tenue(s, s) = tenue(s, s) + Kr;
         tenue(s, d) = tenue(s, d) - Kr;
         tenue(d, s) = tenue(s, d);
-        tenue(d, d) = tenue(d, d) + Kr;
+        tenue(d, d) = tenue(d, d) + Kr;  // added once to what the triangles gave
     }
     nds_bord = j - n;
     c.rapport << "         TERMIN\xC9" "E\n";
@@ -531,6 +552,18 @@ void avertir_non_finis(const Calcul& c) {
     c.avis.flush();
 }
 
+std::string materiau_en_clair(const Materiau& m, bool ascii) {
+    const auto v = [ascii](long double x) {
+        char t[reel_exact_max];
+        return ascii ? std::string(t, static_cast<std::size_t>(reel_exact(t, x))) : reel(x);
+    };
+    return std::string(ascii ? "materiau" : "mat\xE9riau") + " : E = " + v(m.E) + " Pa, nu = " +
+           v(m.nu) + ", t = " + v(m.t) + " m, Kr = " + v(m.Kr) + " N/m, " +
+           (!m.deformations_planes ? "contraintes planes"
+            : ascii                ? "deformations planes"
+                                   : "d\xE9" "formations planes");
+}
+
 void construire_k(Calcul& c) {
     assembler(c);
     lier_bord(c);
@@ -541,19 +574,19 @@ void calc_kg(Calcul& c) {
     verifier_diagonale(c);
     avertir_non_finis(c);
     if (c.mtx)
-        ecrire_mtx(c.maillage);
+        ecrire_mtx(c);
     else
         ecrire_kg();
 }
 
 LigneK ligne_de_k(uint64_t r) {
-    if (r == 0 || r > nb_lignes_k) return LigneK{k_col, k_val, 0};
+    if (r == 0 || r > nb_lignes_k) return LigneK{k_col.get(), k_val.get(), 0};
     const uint64_t p = k_ligne[r];
-    return LigneK{k_col + p, k_val + p, k_ligne[r + 1] - p};
+    return LigneK{k_col.get() + p, k_val.get() + p, k_ligne[r + 1] - p};
 }
 
 uint64_t place_k(uint64_t p, uint64_t q) {
     const LigneK l = ligne_de_k(p);
     const uint32_t* const c = std::lower_bound(l.c, l.c + l.n, q);
-    return c != l.c + l.n && *c == q ? static_cast<uint64_t>(c - k_col) : 0;
+    return c != l.c + l.n && *c == q ? static_cast<uint64_t>(c - k_col.get()) : 0;
 }

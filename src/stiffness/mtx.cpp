@@ -15,22 +15,18 @@
 
 namespace {
 
-// The file name as given, in printable ASCII: any other byte shows as '?'.
-std::string ascii(const char* nom) {
-    std::string t;
-    for (const char* c = nom; *c != '\0'; ++c) t += *c >= 0x20 && *c <= 0x7E ? *c : '?';
-    return t;
-}
-
-// The header for `termes` entries, the tables holding the mesh and `b` springs.
-std::string entete(const char* maillage, uint64_t b, uint64_t termes) {
+// The header for `termes` entries, the tables holding the mesh and `b` springs: ASCII, the
+// file name as given with any other byte shown as '?', and a line for the material when it
+// is not the default.
+std::string entete(const Calcul& c, uint64_t b, uint64_t termes) {
     const std::string o = std::to_string(ddl_noeuds() + b);
     const std::string r = std::to_string(b);
-    return "%%MatrixMarket matrix coordinate real symmetric\n% kgvorn : " + ascii(maillage) +
-           ", " + std::to_string(nbnds) + " noeuds, " + std::to_string(nbelts) + " triangles, " +
-           r + " ressorts ; ordre " + o + ", les " + r +
-           " colonnes finales de kg.vorn (toutes nulles) sont omises\n" + o + " " + o + " " +
-           std::to_string(termes) + "\n";
+    return "%%MatrixMarket matrix coordinate real symmetric\n% kgvorn : " +
+           propre(c.maillage, true) + ", " + std::to_string(nbnds) + " noeuds, " +
+           std::to_string(nbelts) + " triangles, " + r + " ressorts ; ordre " + o + ", les " + r +
+           " colonnes finales de kg.vorn (toutes nulles) sont omises\n" +
+           (par_defaut(c.materiau) ? "" : "% " + materiau_en_clair(c.materiau, true) + "\n") + o +
+           " " + o + " " + std::to_string(termes) + "\n";
 }
 
 // Digits of n >= 1.
@@ -42,14 +38,14 @@ uint64_t chiffres(uint64_t n) {
 
 }  // namespace
 
-uint64_t taille_mtx_max(const char* maillage) {
+uint64_t taille_mtx_max(const Calcul& c) {
     // The longest text of a value: "-1.18973149535723176502e+4932" (the subnormals' exponent
     // -4951 is as long; inf and nan are shorter).
     constexpr uint64_t texte_max = 29;
     // The rows' entries from the diagonal on follow from the neighbours of each node
     // (model.h), whose x and y columns each holds, and from the spring that the y row of a
     // node on y = 0 adds: known once the motif is laid out.
-    if (etat_motif == motif_perime) tracer_motif();
+    if (etat_motif == motif_perime) tracer_motif(c.materiau);
     const uint64_t lignes = nb_lignes_k, chiffres_i = chiffres(lignes);
     uint64_t termes = 0, octets = 0;
     // "i j v\n": the digits of i (no more than those of the order), of j, the value and
@@ -59,14 +55,14 @@ uint64_t taille_mtx_max(const char* maillage) {
         octets += n * (chiffres_i + chiffres(j) + texte_max + 3);
     };
     for (uint64_t a = 1; a <= static_cast<uint64_t>(nbnds); ++a) {
-        const uint32_t* const v = voisins + debut_voisins[a];
-        const uint32_t* const f = voisins + debut_voisins[a + 1];
+        const uint32_t* const v = voisins.get() + debut_voisins[a];
+        const uint32_t* const f = voisins.get() + debut_voisins[a + 1];
         const uint64_t apres = static_cast<uint64_t>(f - std::upper_bound(v, f, static_cast<uint32_t>(a)));
         ligne(ddl_x(a), 2 * apres + 2);
         ligne(ddl_y(a), 2 * apres + 1 + (a_ressort(a) ? 1 : 0));
     }
     for (uint64_t j = ddl_noeuds() + 1; j <= lignes; ++j) ligne(j, 1);
-    return entete(maillage, lignes - ddl_noeuds(), termes).size() + octets;
+    return entete(c, lignes - ddl_noeuds(), termes).size() + octets;
 }
 
 namespace {
@@ -82,7 +78,7 @@ constexpr std::size_t ligne_max = 10 + 10 + reel_exact_max + 3;
 
 // The row that holds stored entry e.
 uint64_t ligne_de(uint64_t e, uint64_t lignes) {
-    return static_cast<uint64_t>(std::upper_bound(k_ligne + 1, k_ligne + lignes + 2, e) - k_ligne) - 1;
+    return static_cast<uint64_t>(std::upper_bound(k_ligne.begin() + 1, k_ligne.begin() + lignes + 2, e) - k_ligne.begin()) - 1;
 }
 
 // The entries e0 ... e1 - 1 that are written.
@@ -130,7 +126,7 @@ std::size_t par_tampon;  // bytes of each buffer
 
 }  // namespace
 
-void ecrire_mtx(const char* maillage, uint64_t par_piece, int lot) {
+void ecrire_mtx(const Calcul& c, uint64_t par_piece, int lot) {
     const uint64_t ordre_kg = ordre_k();
 
     // The 21-digit text of the values is most of the work: the stored entries are cut into
@@ -166,7 +162,7 @@ void ecrire_mtx(const char* maillage, uint64_t par_piece, int lot) {
 
     Sortie s;
     ouvrir(s, "kg.mtx");
-    const std::string tete = entete(maillage, nds_bord, total);
+    const std::string tete = entete(c, nds_bord, total);
     ecrire(s, tete.data(), tete.size());
     const uint64_t par_tour = lot < 0 || lot > static_cast<int>(nb_tampons) ? nb_tampons
                               : lot == 0                                ? 1

@@ -57,25 +57,6 @@ std::string dossier_de(const char* nom, bool& ancien) {
     return ancien ? "." : "";
 }
 
-// "54,8 Mo (54779142 octets)", in powers of 1000; "512 octets" below 1 ko.
-std::string quantite(uint64_t o) {
-    const std::string octets = std::to_string(o) + " octets";
-    if (o < 1000) return octets;
-    static const char* const unites[] = {"ko", "Mo", "Go", "To", "Po", "Eo"};
-    double x = static_cast<double>(o) / 1000;
-    int u = 0;
-    while (x >= 999.95 && u < 5) {
-        x /= 1000;
-        ++u;
-    }
-    char t[32];
-    std::snprintf(t, sizeof t, "%.1f", x);
-    std::string r = t;
-    for (char& c : r)
-        if (c == '.') c = ',';
-    return r + " " + unites[u] + " (" + octets + ")";
-}
-
 }  // namespace
 
 TailleKg taille_kg() {
@@ -118,13 +99,13 @@ void verifier_place_kg() {
                    "k, en pleine pr\xE9" "cision");
 }
 
-void verifier_place_mtx(const char* maillage) {
-    verifier_place("kg.mtx", taille_mtx_max(maillage), "");
+void verifier_place_mtx(const Calcul& c) {
+    verifier_place("kg.mtx", taille_mtx_max(c), "");
 }
 
 void verifier_place_matrice(const Calcul& c) {
     if (c.mtx)
-        verifier_place_mtx(c.maillage);
+        verifier_place_mtx(c);
     else
         verifier_place_kg();
 }

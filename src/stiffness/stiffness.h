@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "model.h"
 #include "plumbing.h"
@@ -22,12 +23,16 @@ void construire_k(Calcul& c);
 // keeping what is to be reported for assembler: the first step of assembler (which does
 // not do it again for the same mesh). The rows are built where their layout has just been
 // written.
-void tracer_motif(unsigned parts = 0);
+void tracer_motif(const Materiau& m, unsigned parts = 0);
 // Prints the moduli, clears k and adds the 6 x 6 stiffness of every triangle, reporting
 // repeated nodes, zero areas and non-positive diagonals without stopping. The rows are built
 // node by node, the nodes cut into `parts` shares that the threads take in turn (0: four
 // for each thread that helps, up to 8 threads); no byte depends on it.
 void assembler(Calcul& c, unsigned parts = 0);
+// The material in one line: "mat\xE9riau : E = 2.1e+11 Pa, nu = 0.3, t = 0.01 m, Kr = 2e+12 N/m,
+// contraintes planes", the console's when a run's material is not the default; `ascii`: the
+// same words without accents and every number to its last bit, for kg.mtx's header.
+std::string materiau_en_clair(const Materiau& m, bool ascii);
 // Gives every node that the examination marked nd_bord (model.h) a spring on a degree of
 // freedom of its own; sets nds_bord.
 void lier_bord(Calcul& c);
@@ -41,11 +46,12 @@ void avertir_non_finis(const Calcul& c);
 void ecrire_kg();
 // Writes k to "kg.mtx" (Matrix Market, coordinate, real symmetric): its lower triangle, 1-based,
 // column by column, only the entries that are not +0, each to its last bit (21 digits, inf,
-// -inf, nan). `maillage`, the mesh file's name, goes into the header's comment line. The
+// -inf, nan). The header's comment lines name c's mesh file and, if it is not the default,
+// its material. The
 // text is made in pieces of `par_piece` stored entries of k, `lot` of them at a time on the
 // threads (-1: as many as the writer's ring holds, 32), then written; the bytes depend on
 // neither.
-void ecrire_mtx(const char* maillage, uint64_t par_piece = uint64_t{1} << 11, int lot = -1);
+void ecrire_mtx(const Calcul& c, uint64_t par_piece = uint64_t{1} << 11, int lot = -1);
 
 // What kg.vorn would take, known from the mesh tables before the matrix is assembled: every
 // line's length follows from nbnds and the springs (the nodes the examination marked on
@@ -60,13 +66,13 @@ TailleKg taille_kg();
 // fit in the free space of the file system that is to hold it, beside the earlier one.
 void verifier_place_kg();
 
-// What kg.mtx would take at most, known from the mesh tables before the matrix is assembled:
-// the lower triangle of the motif (laid out here) with every entry a value of the longest
-// text, 29 bytes, and a row number of as many digits as the order of k. `maillage` is the
-// mesh file's name, as ecrire_mtx is given it.
-uint64_t taille_mtx_max(const char* maillage);
+// What kg.mtx would take at most, known from the mesh tables before the matrix is written:
+// the lower triangle of the motif (laid out here, the triangles assembled into it with c's
+// material) with every entry a value of the longest text, 29 bytes, and a row number of as
+// many digits as the order of k, under the header ecrire_mtx writes for c.
+uint64_t taille_mtx_max(const Calcul& c);
 // The same end of the run as verifier_place_kg, for kg.mtx.
-void verifier_place_mtx(const char* maillage);
+void verifier_place_mtx(const Calcul& c);
 // The check of the matrix file the run writes: kg.mtx when c.mtx, kg.vorn otherwise.
 void verifier_place_matrice(const Calcul& c);
 

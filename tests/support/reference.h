@@ -1,6 +1,7 @@
 // k as it is written down, built the plain way into a table the caller gives (kk(r, c), every
 // entry +0 at the start): for each triangle in turn its 21 sums, then its 15 mirror copies,
-// then the springs. The reference the program's own k is held against; not for use.
+// then the springs, for the material m (its moduli times the thickness). The reference the
+// program's own k is held against; not for use.
 #pragma once
 
 #include <cmath>
@@ -10,7 +11,9 @@
 #include "plumbing.h"
 
 template <class K>
-void assembler_reference(K&& kk) {
+void assembler_reference(K&& kk, const Materiau& m = Materiau{}) {
+    const Modules d0 = modules(m);
+    const long double G = d0.G * m.t, H1 = d0.H1 * m.t, H2 = d0.H2 * m.t, Kr = m.Kr;
     const uint64_t n = static_cast<uint64_t>(nbnds);
     for (uint64_t i = 1; i <= static_cast<uint64_t>(nbelts); ++i) {
         const uint64_t n1 = elt[i][1], n2 = elt[i][2], n3 = elt[i][3];

@@ -25,18 +25,19 @@ namespace {
 struct Valeur {
     const char* nom;
     const char* aide;
-    const char* quoi;     // "le module d'Young E, en Pa"
+    const char* quoi;     // "le module d'Young E, en Pa,"
+    const char* exemple;  // a value, for the refusal of a missing one
     long double Materiau::*champ;
 };
 const Valeur valeurs[] = {
-    {"--young", "module d'Young E, en Pa (d\xE9" "faut 2e11)", "le module d'Young E, en Pa,",
+    {"--young", "module d'Young E, en Pa (d\xE9" "faut 2e11)", "le module d'Young E, en Pa,", "2.1e11",
      &Materiau::E},
-    {"--poisson", "coefficient de Poisson nu (d\xE9" "faut 0.36)", "le coefficient de Poisson nu",
+    {"--poisson", "coefficient de Poisson nu (d\xE9" "faut 0.36)", "le coefficient de Poisson nu", "0.3",
      &Materiau::nu},
     {"--epaisseur", "\xE9paisseur t de la plaque, en m (d\xE9" "faut 1)",
-     "l'\xE9paisseur t, en m,", &Materiau::t},
+     "l'\xE9paisseur t, en m,", "0.01", &Materiau::t},
     {"--ressort", "raideur Kr de chaque ressort d'appui, en N/m (d\xE9" "faut 2e12)",
-     "la raideur Kr des ressorts, en N/m,", &Materiau::Kr},
+     "la raideur Kr des ressorts, en N/m,", "2e12", &Materiau::Kr},
 };
 constexpr const char* planes = "--deformations-planes";
 
@@ -177,8 +178,7 @@ const char* lire_arguments(int argc, char** argv, const Programme& p, Materiau& 
             if (!colle && i + 1 == argc) {
                 if (refus.empty())
                     refus = std::string(x.nom) + " sans valeur : " + x.quoi +
-                            " doit le suivre, par exemple " + x.nom + " " +
-                            (k == 1 ? "0.3" : k == 2 ? "0.01" : "2.1e11");
+                            " doit le suivre, par exemple " + x.nom + " " + x.exemple;
                 continue;
             }
             const std::string t = colle ? a.substr(n + 1) : argv[++i];

@@ -129,7 +129,7 @@ void avertir_ignores(const std::vector<std::string>& ignores, const std::vector<
     std::cout.flush();
     std::cerr << "Attention : "
               << (n == 1 ? std::string("1 argument ignor\xE9") : std::to_string(n) + " arguments ignor\xE9s")
-              << " (" << enumerer(noms) << ")"
+              << ", " << enumerer(noms)
               << (maillage == nullptr ? " : le programme lit toujours \xAB maillage.msh \xBB dans le "
                                         "dossier courant"
                                       : " : le programme lit \xAB " + propre(maillage) + " \xBB")

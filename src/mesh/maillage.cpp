@@ -57,19 +57,20 @@ std::string absent(const char* nom) {
     const fs::path dossier = fs::path(nom).parent_path();
     const Voisins v = fichiers_de(dossier.empty() ? fs::path(".") : dossier);
     const auto chemin = [&](const std::string& f) { return propre((dossier / f).string()); };
-    const std::string ce = dossier.empty() ? "ce dossier" : propre(dossier.string());
+    const std::string dans = dossier.empty() ? "dans ce dossier" : "dans le dossier " + propre(dossier.string());
+    const std::string de = dossier.empty() ? "de ce dossier" : "du dossier " + propre(dossier.string());
     const std::string gmsh = "gmsh -2 -format msh1 " +
                              (v.geo.size() == 1 ? chemin(v.geo[0]) : chemin("plaque.geo")) +
                              " -o " + chemin("maillage.msh");
     if (v.msh.empty())
-        return "\n  aucun fichier .msh dans " + ce + " ; Gmsh \xE9" "crit NOM.msh apr\xE8s NOM.geo, "
+        return "\n  aucun fichier .msh " + dans + " ; Gmsh \xE9" "crit NOM.msh apr\xE8s NOM.geo, "
                "ou le nom que donne -o : " + gmsh;
     constexpr std::size_t montres = 5;
     std::string t;
     for (std::size_t i = 0; i < v.msh.size() && i < montres; ++i)
         t += (i == 0 ? "" : ", ") + chemin(v.msh[i]);
     if (v.msh.size() > montres) t += ", ... (" + std::to_string(v.msh.size()) + " en tout)";
-    return "\n  " + std::string(v.msh.size() > 1 ? "fichiers .msh de " : "fichier .msh de ") + ce +
+    return "\n  " + std::string(v.msh.size() > 1 ? "fichiers .msh " : "fichier .msh ") + de +
            " : " + t + " ; nommez le bon en argument, ou enregistrez le maillage sous " +
            chemin("maillage.msh") + " (" + gmsh + ")";
 }

@@ -1,4 +1,5 @@
 // Square plate 100 x 100 with a circular hole of radius 20 at its centre, bottom edge on y = 0.
+Mesh.MshFileVersion = 1;  // plain "gmsh -2" and the interface's Save write version 1
 h = 12;
 Point(1) = {0, 0, 0, h};
 Point(2) = {100, 0, 0, h};

@@ -1,4 +1,5 @@
 // Rectangular plate 200 x 100, bottom edge on y = 0.
+Mesh.MshFileVersion = 1;  // plain "gmsh -2" and the interface's Save write version 1
 h = 25;
 Point(1) = {0, 0, 0, h};
 Point(2) = {200, 0, 0, h};

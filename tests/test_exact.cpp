@@ -135,13 +135,3 @@ TEST(ReelExact, AgreesWithPrintfOnRandomBitPatterns) {
 
 }  // namespace
 
-// The row numbers of kg.mtx: every count of digits, and both ends of each.
-TEST(EntierCourt, WritesTheDecimalDigits) {
-    std::vector<uint32_t> v = {0, 4294967295u};
-    for (uint64_t p = 1; p <= 1000000000u; p *= 10)
-        for (uint64_t w : {p - 1, p, p + 1, 2 * p - 1}) v.push_back(static_cast<uint32_t>(w));
-    for (uint32_t w : v) {
-        char t[16];
-        EXPECT_EQ(std::string(t, static_cast<std::size_t>(entier_court(t, w))), std::to_string(w));
-    }
-}

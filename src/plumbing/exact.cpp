@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "chiffres.h"
 #include "plumbing.h"
 
 namespace {
@@ -107,11 +108,6 @@ constexpr const uint64_t* seuils = tables.seuils;
 constexpr u128 dix20 = u128{10000000000000000000u} * 10;  // 10^20
 constexpr u128 dix21 = dix20 * 10;
 
-const char paires[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 // The `n` digits of v (v < 10^n, n even), leading zeros included.
 void chiffres(char* p, uint64_t v, int n) {
     for (int i = n - 2; i >= 0; i -= 2) {
@@ -194,22 +190,6 @@ void huit(char* p, uint32_t v) {
 }
 
 }  // namespace
-
-int entier_court(char* p, uint32_t v) {
-    const int n = v < 10 ? 1 : v < 100 ? 2 : v < 1000 ? 3 : v < 10000 ? 4 : v < 100000 ? 5
-                : v < 1000000 ? 6 : v < 10000000 ? 7 : v < 100000000 ? 8 : v < 1000000000 ? 9 : 10;
-    char* q = p + n;
-    while (v >= 100) {
-        q -= 2;
-        std::memcpy(q, paires + 2 * (v % 100), 2);
-        v /= 100;
-    }
-    if (v >= 10)
-        std::memcpy(q - 2, paires + 2 * v, 2);
-    else
-        q[-1] = static_cast<char>('0' + v);
-    return n;
-}
 
 int reel_exact(char* p, long double v) {
     const Bits80 b = bits80(v);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "chiffres.h"
 #include "plumbing.h"
 
 namespace {
@@ -97,17 +98,6 @@ std::string reel(long double v) {
 }
 
 namespace {
-// "00", "01", ... "99": the digits are written two at a time.
-struct Paires {
-    char c[200];
-    constexpr Paires() : c() {
-        for (int i = 0; i < 100; ++i) {
-            c[2 * i] = static_cast<char>('0' + i / 10);
-            c[2 * i + 1] = static_cast<char>('0' + i % 10);
-        }
-    }
-};
-constexpr Paires paires;
 constexpr uint64_t puissances[20] = {1u,
                                      10u,
                                      100u,
@@ -137,11 +127,11 @@ int entier(char* p, uint64_t v) {
     char* q = p + n;
     while (v >= 100) {
         q -= 2;
-        std::memcpy(q, paires.c + 2 * (v % 100), 2);
+        std::memcpy(q, paires + 2 * (v % 100), 2);
         v /= 100;
     }
     if (v >= 10)
-        std::memcpy(q - 2, paires.c + 2 * v, 2);
+        std::memcpy(q - 2, paires + 2 * v, 2);
     else
         q[-1] = static_cast<char>('0' + v);
     return n;

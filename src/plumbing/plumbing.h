@@ -53,9 +53,6 @@ constexpr int reel_exact_max = 32;
 // written, no terminating NUL.
 int reel_exact(char* p, long double v);
 
-// Writes v in decimal, two digits at a time; returns the number of bytes written.
-int entier_court(char* p, uint32_t v);
-
 // Text (texte.cpp).
 // A piece of a file, or a file's name, as it may safely be shown on a terminal: cut after 40
 // bytes ("..." then), control bytes (ASCII and ISO-8859-1) replaced by '?'. Every piece of

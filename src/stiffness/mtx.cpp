@@ -103,11 +103,11 @@ std::size_t formater(char* t, uint64_t e0, uint64_t e1, uint64_t lignes) {
             while (e >= k_ligne[j + 1]) ++j;
             fin = k_ligne[j + 1];
             jt[0] = ' ';
-            nj = 1 + static_cast<std::size_t>(entier_court(jt + 1, static_cast<uint32_t>(j)));
+            nj = 1 + static_cast<std::size_t>(entier(jt + 1, j));
             jt[nj++] = ' ';
         }
         if (k_col[e] < j || k_col[e] > lignes || plus_zero(k_val[e])) continue;
-        p += entier_court(p, k_col[e]);
+        p += entier(p, k_col[e]);
         std::memcpy(p, jt, nj);
         p += nj;
         p += reel_exact(p, k_val[e]);

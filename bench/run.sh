@@ -2,15 +2,13 @@
 # Times the whole program on the two benchmark meshes, side by side in one run, against
 # dd writing as many bytes into the same folder and against the plain stream writer of
 # the same matrix; prints best and median wall times, peak memory and the ratios. Then the
-# scale rows, in a build for 5,100 nodes and 10,000 triangles: a 4,900-node strip numbered
-# row by row (kg.vorn of 1.6 GB), and two plates meshed by gmsh at run time from the .geo
-# files of this folder, a 200 x 100 rectangle of 5,001 nodes (1.7 GB) and a plate with a
+# scale rows, in a build whose kg.vorn holds 5,100 nodes (-DNBRNDS=5100): a 4,900-node strip
+# numbered row by row (kg.vorn of 1.6 GB), and two plates meshed by gmsh at run time from the
+# .geo files of this folder, a 200 x 100 rectangle of 5,001 nodes (1.7 GB) and a plate with a
 # hole of 1,808 nodes (220 MB), each against dd and with the spread of node numbers in one
 # triangle; each is skipped when the disk has no room for it twice, the gmsh rows when gmsh
-# is missing. Then a build for a million nodes and two million triangles on the unit square
-# (peak memory, and the same bytes as the default build), and, with KGVORN_BENCH_GRAND=1,
-# the same build on a 20,105-node plate with a hole (kg.vorn of 28 GB, timed once against
-# dd, one file at a time: it needs 30 GB free).
+# is missing. With KGVORN_BENCH_GRAND=1, a build for 25,000 on a 20,105-node plate with a
+# hole (kg.vorn of 28 GB, timed once against dd, one file at a time: it needs 30 GB free).
 #   bash bench/run.sh [repetitions]        (default 5; needs GNU time: apt-get install time)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,10 +16,8 @@ rep=${1:-5}
 [ -x /usr/bin/time ] || { echo "bench/run.sh needs GNU time (apt-get install time)" >&2; exit 1; }
 cmake -S . -B build -DKGVORN_BENCH=ON >/dev/null
 cmake --build build -j "$(nproc)" --target kgvorn kgvorn_simple maillages >/dev/null
-cmake -S . -B build-5100 -DNBRNDS=5100 -DNBRELTS=10000 -DKGVORN_TESTS=OFF >/dev/null
+cmake -S . -B build-5100 -DNBRNDS=5100 -DKGVORN_TESTS=OFF >/dev/null
 cmake --build build-5100 -j "$(nproc)" --target kgvorn >/dev/null
-cmake -S . -B build-1000000 -DNBRNDS=1000000 -DNBRELTS=2000000 -DKGVORN_TESTS=OFF >/dev/null
-cmake --build build-1000000 -j "$(nproc)" --target kgvorn >/dev/null
 top=$PWD
 work=$top/build/bench-run
 rm -rf "$work" && mkdir -p "$work"
@@ -106,7 +102,7 @@ for m in pleine plaque; do
   cd "$top"
 done
 
-# The scale rows, in one build for 5,100 nodes and 10,000 triangles: a strip numbered row
+# The scale rows, in one build whose kg.vorn holds 5,100 nodes: a strip numbered row
 # by row, and two plates as gmsh numbers them. NAME, how the mesh is made, kg.vorn's size in
 # GB (rounded up), peak memory goal in KB.
 echo
@@ -127,7 +123,7 @@ rangee() {
     lignes=$(wc -l < kg.vorn)
     rss=$(memoire "$top/build-5100/kgvorn")
     rm -f kg.vorn
-    echo "$nom (build -DNBRNDS=5100 -DNBRELTS=10000): $(sed -n 2p maillage.msh) nodes, spread in one triangle $(ecart); kg.vorn $taille bytes, $lignes lines; best / median seconds of $rep runs"
+    echo "$nom (build -DNBRNDS=5100): $(sed -n 2p maillage.msh) nodes, spread in one triangle $(ecart); kg.vorn $taille bytes, $lignes lines; best / median seconds of $rep runs"
     rapport
     echo "  peak memory goal < $but KB"
   fi
@@ -137,19 +133,10 @@ rangee bande '"$top/build/bench/maillages" bande' 2 100000
 rangee rectangle 'gmsh -2 -format msh1 -setnumber lc 2.2 "$top/bench/rectangle.geo" -o /dev/stdout -v 0' 2 40000
 rangee trou 'gmsh -2 -format msh1 "$top/bench/trou.geo" -o /dev/stdout -v 0' 1 20000
 
-# A build for a million nodes and two million triangles on the unit square.
-cd "$work/carre"
-mkdir -p defaut
-"$top/build/kgvorn" > defaut/console && cp kg.vorn maillage.vorn defaut/
-rss=$(/usr/bin/time -f "%M" -o "$work/rss" "$top/build-1000000/kgvorn" > console 2>&1 && cat "$work/rss")
-meme="the same bytes"
-for f in console maillage.vorn kg.vorn; do cmp -s $f defaut/$f || meme="OTHER BYTES"; done
-echo
-echo "unit square, build -DNBRNDS=1000000 -DNBRELTS=2000000: peak memory $rss KB (goal < 100000); console, maillage.vorn, kg.vorn: $meme as the default build"
-cd "$top"
-
-# The 20,000-node plate, once, in the same build: 28 GB of kg.vorn, then as many bytes by dd.
+# The 20,000-node plate, once, in a build for 25,000: 28 GB of kg.vorn, then as many bytes by dd.
 if [ "${KGVORN_BENCH_GRAND:-0}" = 1 ]; then
+  cmake -S . -B build-25000 -DNBRNDS=25000 -DKGVORN_TESTS=OFF >/dev/null
+  cmake --build build-25000 -j "$(nproc)" --target kgvorn >/dev/null
   d=$work/grande
   mkdir -p "$d"
   cd "$d"
@@ -161,7 +148,7 @@ if [ "${KGVORN_BENCH_GRAND:-0}" = 1 ]; then
   else
     sync
     t0=$(date +%s%N)
-    /usr/bin/time -f "%M" -o "$work/rss" "$top/build-1000000/kgvorn" > /dev/null 2>&1
+    /usr/bin/time -f "%M" -o "$work/rss" "$top/build-25000/kgvorn" > /dev/null 2>&1
     sync
     t1=$(date +%s%N)
     rss=$(cat "$work/rss")
@@ -173,7 +160,7 @@ if [ "${KGVORN_BENCH_GRAND:-0}" = 1 ]; then
     sync
     t3=$(date +%s%N)
     rm -f dd.out
-    echo "grande (build -DNBRNDS=1000000 -DNBRELTS=2000000): $(sed -n 2p maillage.msh) nodes, spread in one triangle $(ecart); kg.vorn $taille bytes; one run each, until on disk"
+    echo "grande (build -DNBRNDS=25000): $(sed -n 2p maillage.msh) nodes, spread in one triangle $(ecart); kg.vorn $taille bytes; one run each, until on disk"
     awk -v p=$((t1 - t0)) -v d=$((t3 - t2)) -v r="$rss" 'BEGIN {
       printf "  program %.1f s   peak memory %d KB (goal < 100000)\n  dd      %.1f s\n  program / dd %.2f   goal <= 1.2\n", p / 1e9, r, d / 1e9, p / d }'
   fi

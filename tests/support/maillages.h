@@ -4,7 +4,7 @@
 //            so that nodes plus springs make 1,900: kg.vorn of 3,800 blocks of 3,798 lines
 //   plaque   a square plate of 30 x 30 nodes and 1,682 triangles, 30 nodes on y = 0
 //   bande    a strip one cell wide and 2,449 cells high: 4,900 nodes, 4,898 triangles, 2
-//            nodes on y = 0, for a build with -DNBRNDS=5100 -DNBRELTS=10000: kg.vorn of
+//            nodes on y = 0, for a build with -DNBRNDS=5100: kg.vorn of
 //            9,804 blocks of 9,802 lines (1.6 GB)
 #pragma once
 

@@ -19,33 +19,25 @@ namespace {
 // tri_de[p], p in debut_tri[a] ... debut_tri[a + 1] - 1; a triangle that names a node twice
 // is listed once under it. Sized by the mesh, as the assembly of its rows takes them.
 std::vector<uint64_t> debut_tri;
-std::unique_ptr<uint32_t[]> tri_de;
+std::vector<uint32_t> tri_de;
 
-// On the threads, each taking a range of the nodes, over all the triangles in order: first
-// the corners of each node counted, then each triangle placed under its corners.
 void lister_triangles() {
     const uint64_t n = static_cast<uint64_t>(nbnds);
     const uint64_t t = static_cast<uint64_t>(nbelts);
-    const unsigned parts = fils_utiles(t, uint64_t{1} << 15);
-    const auto de = [&](unsigned f) { return 1 + n * f / parts; };  // share f: de(f) ... de(f + 1) - 1
-    const auto chaque = [&](unsigned f, auto g) {
-        const uint64_t a0 = de(f), a1 = de(f + 1);
-        for (uint64_t i = 1; i <= t; ++i) {
-            const uint64_t n1 = elt[i][1], n2 = elt[i][2], n3 = elt[i][3];
-            if (n1 >= a0 && n1 < a1) g(i, n1);
-            if (n2 != n1 && n2 >= a0 && n2 < a1) g(i, n2);
-            if (n3 != n1 && n3 != n2 && n3 >= a0 && n3 < a1) g(i, n3);
-        }
+    const auto chaque = [](uint64_t i, auto f) {
+        const uint64_t n1 = elt[i][1], n2 = elt[i][2], n3 = elt[i][3];
+        f(n1);
+        if (n2 != n1) f(n2);
+        if (n3 != n1 && n3 != n2) f(n3);
     };
     debut_tri.assign(n + 2, 0);
-    en_parallele(parts, [&](unsigned f) { chaque(f, [](uint64_t, uint64_t a) { ++debut_tri[a + 1]; }); });
+    for (uint64_t i = 1; i <= t; ++i) chaque(i, [](uint64_t a) { ++debut_tri[a + 1]; });
     debut_tri[1] = 1;
     for (uint64_t a = 1; a <= n; ++a) debut_tri[a + 1] += debut_tri[a];
-    tri_de.reset(new uint32_t[debut_tri[n + 1]]);
+    tri_de.resize(debut_tri[n + 1]);
     // Placed at debut_tri[a], which then moves on to where a + 1 starts, and back after.
-    en_parallele(parts, [&](unsigned f) {
-        chaque(f, [](uint64_t i, uint64_t a) { tri_de[debut_tri[a]++] = static_cast<uint32_t>(i); });
-    });
+    for (uint64_t i = 1; i <= t; ++i)
+        chaque(i, [i](uint64_t a) { tri_de[debut_tri[a]++] = static_cast<uint32_t>(i); });
     for (uint64_t a = n; a >= 1; --a) debut_tri[a + 1] = debut_tri[a];
     debut_tri[1] = 1;
 }
@@ -240,7 +232,7 @@ struct Part {
 
 // The rows of nodes a0 ... a1 - 1, cleared, then each node's triangles added in order.
 void assembler_noeuds(uint64_t a0, uint64_t a1, Part& part) {
-    const uint32_t* const fin_part = tri_de.get() + debut_tri[a1];
+    const uint32_t* const fin_part = tri_de.data() + debut_tri[a1];
     for (uint64_t a = a0; a < a1; ++a) {
         const uint64_t px = k_ligne[ddl_x(a)], py = k_ligne[ddl_y(a)];
         // The y row of a node on y = 0 also holds its spring's column: cleared too.
@@ -252,7 +244,7 @@ void assembler_noeuds(uint64_t a0, uint64_t a1, Part& part) {
         const uint32_t* const f = voisins.get() + debut_voisins[a + 1];
         const auto colonne = [&](uint64_t n) { return 2 * (std::lower_bound(v, f, n) - v); };
         const std::ptrdiff_t ca = colonne(a);
-        const uint32_t* const tri = tri_de.get() + debut_tri[a];
+        const uint32_t* const tri = tri_de.data() + debut_tri[a];
         const uint64_t nt = debut_tri[a + 1] - debut_tri[a];
         for (uint64_t p = 0; p < nt; ++p) {
             // The triangles ahead, those of the next nodes of the share too, are asked for

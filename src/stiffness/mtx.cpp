@@ -131,8 +131,8 @@ void ecrire_mtx(const Calcul& c, uint64_t par_piece, int lot) {
 
     // The 21-digit text of the values is most of the work: the stored entries are cut into
     // pieces of `par_piece`, a round of pieces formatted on the threads, then written in
-    // order straight from their buffers during the next round; the memory this takes does
-    // not grow with the mesh.
+    // order straight from their buffers, round after round; the memory this takes does not
+    // grow with the mesh.
     const uint64_t lignes = ordre_kg < nb_lignes_k ? ordre_kg : nb_lignes_k;
     const uint64_t debut = lignes > 0 ? k_ligne[1] : 0, fin = lignes > 0 ? k_ligne[lignes + 1] : 0;
     if (par_piece < 1) par_piece = 1;
@@ -164,27 +164,17 @@ void ecrire_mtx(const Calcul& c, uint64_t par_piece, int lot) {
     ouvrir(s, "kg.mtx");
     const std::string tete = entete(c, nds_bord, total);
     ecrire(s, tete.data(), tete.size());
-    // The ring in two halves: while the calling thread writes the pieces of the last round
-    // from one, the others format the next round's into the other.
-    constexpr uint64_t moitie = nb_tampons / 2;
-    const uint64_t par_tour = lot < 0 || lot > static_cast<int>(moitie) ? moitie
-                              : lot == 0                              ? 1
-                                                                      : static_cast<uint64_t>(lot);
+    const uint64_t par_tour = lot < 0 || lot > static_cast<int>(nb_tampons) ? nb_tampons
+                              : lot == 0                                ? 1
+                                                                        : static_cast<uint64_t>(lot);
     std::size_t longueur[nb_tampons];
-    const auto tampon = [&](uint64_t h, uint64_t b) { return anneau + (h * moitie + b) * par_tampon; };
-    uint64_t avant = 0;  // the pieces of the last round, in half h ^ 1
-    for (uint64_t q0 = 0, h = 0; q0 < pieces || avant != 0; h ^= 1) {
+    for (uint64_t q0 = 0; q0 < pieces; q0 += par_tour) {
         const uint64_t n = pieces - q0 < par_tour ? pieces - q0 : par_tour;
-        en_parallele(static_cast<unsigned>(n + 1), [&](unsigned b) {
-            if (b == 0) {
-                for (uint64_t k = 0; k < avant; ++k) joindre(s, tampon(h ^ 1, k), longueur[(h ^ 1) * moitie + k]);
-                vider(s);  // before a later round takes the same buffers
-                return;
-            }
-            longueur[h * moitie + b - 1] = formater(tampon(h, b - 1), premiere(q0 + b - 1), derniere(q0 + b - 1), lignes);
+        en_parallele(static_cast<unsigned>(n), [&](unsigned b) {
+            longueur[b] = formater(anneau + b * par_tampon, premiere(q0 + b), derniere(q0 + b), lignes);
         });
-        avant = n;
-        q0 += n;
+        for (uint64_t b = 0; b < n; ++b) joindre(s, anneau + b * par_tampon, longueur[b]);
+        vider(s);  // before the next round takes the same buffers
     }
     fermer(s);
 }

@@ -49,8 +49,8 @@ void ecrire_kg();
 // -inf, nan). The header's comment lines name c's mesh file and, if it is not the default,
 // its material. The
 // text is made in pieces of `par_piece` stored entries of k, `lot` of them at a time on the
-// threads (-1: as many as half the writer's ring holds, 16), written while the next are
-// made; the bytes depend on neither.
+// threads (-1: as many as the writer's ring holds, 32), then written; the bytes depend on
+// neither.
 void ecrire_mtx(const Calcul& c, uint64_t par_piece = uint64_t{1} << 11, int lot = -1);
 
 // What kg.vorn would take, known from the mesh tables before the matrix is assembled: every

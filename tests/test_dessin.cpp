@@ -251,7 +251,7 @@ std::vector<std::string> refus() {
         if (!fs::exists(c / "statut") || lire(c / "statut") != "1\n") continue;
         if (lire(c / "console").find("TERMIN") != std::string::npos) continue;  // read whole
         // Refused for what is in the way of kgvorn's own outputs, which this program leaves.
-        const std::string p = lire(c / "preparer");
+        const std::string p = lire(c / "preparer") + lire(c / "erreur");
         if (p.find("kg.vorn") != std::string::npos || p.find("maillage.vorn") != std::string::npos)
             continue;
         v.push_back(c.filename().string());
@@ -267,17 +267,15 @@ TEST_P(Refus, RefusedLikeKgvornAndNothingWritten) {
     const fs::path d = scratch("dessin_refus_" + GetParam());
     if (fs::exists(src / "maillage.msh")) fs::copy_file(src / "maillage.msh", d / "maillage.msh");
     for (const char* f : {"maillage.vorn", "kg.vorn", "maillage.svg"}) ecrire(d / f, ancien);
-    std::set<std::string> prepares;
-    std::string faute;
-    std::string environnement;
-    const std::string arguments = commun::preparer(src, d, prepares, faute, environnement);
-    ASSERT_EQ(faute, "");
-    const Resultat r = lancer(d, arguments, KGVORN_DESSIN, environnement);
+    const commun::Preparation p = commun::preparer(src, d);
+    ASSERT_EQ(p.faute, "");
+    if (!p.saut.empty()) GTEST_SKIP() << p.saut;
+    const Resultat r = lancer(d, p.arguments, KGVORN_DESSIN, p.environnement);
     EXPECT_EQ(r.statut, 1);
     EXPECT_EQ(r.erreur, lire(src / "erreur"));
     EXPECT_EQ(r.console, "");
     for (const char* f : {"maillage.vorn", "kg.vorn", "maillage.svg"})
-        if (prepares.count(f) == 0) {
+        if (p.faits.count(f) == 0) {
             EXPECT_EQ(lire(d / f), ancien) << f;
         }
     fs::remove_all(d);

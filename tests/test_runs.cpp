@@ -6,17 +6,23 @@
 // "kg.mtx". A missing "console" or "erreur" means empty, a missing "statut" means 0, and an
 // output file with no expected copy must be left exactly as an earlier run left it. No
 // temporary file may be left, and an output that is a symbolic link must stay one. An
-// optional "preparer" lists, one a
-// line, what to set up first:
+// optional "preparer" lists, one a line, what to set up first:
 //     dossier NAME          NAME is a directory
 //     lien NAME TARGET      NAME is a symbolic link to TARGET
 //     dur NAME TARGET       NAME is a second (hard) link to the case's file TARGET
+//     fichier NAME          NAME is a file holding what an earlier run left ("ancien")
 //     fifo NAME             NAME is a named pipe
 //     creux NAME SIZE       NAME is a file of SIZE zero bytes (sparse: nothing is written)
+//     absent NAME           NAME is not there, and an output of that name with no expected
+//                           copy must not be there after the run either
 //     deplacer NAME NEW     NAME (the case's maillage.msh, say) is renamed NEW
+//     droits NAME MODE      NAME ("." the folder itself) has the permissions MODE (octal)
+//     etranger              the run is made as user 65534, who owns the folder and what it
+//                           holds at that line (needs root: the case is skipped otherwise)
 //     arguments A B ...     command-line arguments
 //     panne RULES           the run fails the calls that RULES name (tests/panne.c): the
-//                           n-th write, close, fsync or rename, with an errno or a signal
+//                           n-th write, close, rename, link, flock... with an errno or a
+//                           signal, or statvfs finding less free space
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -69,19 +75,17 @@ TEST_P(Cas, RunLeavesExactlyTheExpectedBytes) {
     ecrire(d / "kg.vorn", ancien);
     ecrire(d / "kg.mtx", ancien);
 
-    std::set<std::string> prepares;
-    std::string faute;
-    std::string environnement;
-    const std::string arguments = commun::preparer(src, d, prepares, faute, environnement);
-    ASSERT_EQ(faute, "") << "set-up line not carried out";
+    const commun::Preparation p = commun::preparer(src, d);
+    ASSERT_EQ(p.faute, "") << "set-up line not carried out";
+    if (!p.saut.empty()) GTEST_SKIP() << p.saut;
 
     std::set<std::string> liens;
     for (const char* f : {"maillage.vorn", "kg.vorn"})
         if (fs::is_symlink(d / f)) liens.insert(f);
 
     // The shim needs the C library shared: the program so linked, where it is given.
-    const Resultat r = lancer(d, arguments, environnement.empty() ? KGVORN_PROG : KGVORN_PROG_PARTAGE,
-                              environnement);
+    const Resultat r = lancer(d, p.arguments, p.panne ? KGVORN_PROG_PARTAGE : KGVORN_PROG,
+                              p.environnement);
 
     const std::string statut = fs::exists(src / "statut") ? lire(src / "statut") : "0\n";
     EXPECT_EQ(std::to_string(r.statut) + "\n", statut);
@@ -92,7 +96,11 @@ TEST_P(Cas, RunLeavesExactlyTheExpectedBytes) {
         if (liens.count(f) != 0) {
             EXPECT_TRUE(fs::is_symlink(d / f)) << f << " is no longer a link";
         }
-        if (prepares.count(f) != 0 && !fs::exists(src / f)) continue;
+        if (p.absents.count(f) != 0 && !fs::exists(src / f)) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(d / f))) << f << " is made";
+            continue;
+        }
+        if (p.faits.count(f) != 0 && !fs::exists(src / f)) continue;
         const std::string attendu = fs::exists(src / f) ? lire(src / f) : ancien;
         EXPECT_TRUE(lire(d / f) == attendu) << f << " differs from " << (src / f);
     }
@@ -172,16 +180,18 @@ TEST(Dossier, ReaderKeepsTheFileItOpened) {
     EXPECT_TRUE(lire(d / "kg.vorn") == lire(carre / "kg.vorn"));
 }
 
-// A kg.vorn that the user may not write is refused before maillage.vorn is touched. (Root
-// may write any file: skipped there.)
+// A kg.vorn that the user may not write is refused before maillage.vorn is touched. Root
+// may write any file: as root, the run is made as another user (setpriv).
 TEST(Dossier, ReadOnlyMatrixIsRefusedBeforeTheTriangleListIsReplaced) {
-    if (geteuid() == 0) GTEST_SKIP() << "run as root, who may write a read-only file";
     const fs::path d = scratch("lecture_seule");
     fs::copy_file(fs::path(KGVORN_CAS) / "carre" / "maillage.msh", d / "maillage.msh");
     ecrire(d / "maillage.vorn", ancien);
     ecrire(d / "kg.vorn", ancien);
+    std::string saut;
+    const std::string utilisateur = commun::etranger(d, saut);
+    if (!saut.empty()) GTEST_SKIP() << saut;
     fs::permissions(d / "kg.vorn", fs::perms::owner_read);
-    const Resultat r = lancer(d);
+    const Resultat r = lancer(d, "", KGVORN_PROG, utilisateur);
     EXPECT_EQ(r.statut, 1);
     EXPECT_EQ(r.erreur, "Erreur : impossible de cr\xE9" "er kg.vorn : Permission denied\n");
     EXPECT_EQ(lire(d / "maillage.vorn"), ancien);

@@ -2,9 +2,13 @@
 // in a folder of its own. Needs KGVORN_PROG and KGVORN_SCRATCH.
 #pragma once
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -53,6 +57,46 @@ inline Resultat lancer(const fs::path& dossier, const std::string& arguments = "
     Resultat res{WIFEXITED(r) ? WEXITSTATUS(r) : WIFSIGNALED(r) ? -WTERMSIG(r) : -1000,
                  lire(dossier / "console.out"),
                  lire(dossier / "erreur.out")};
+    fs::remove(dossier / "console.out");
+    fs::remove(dossier / "erreur.out");
+    return res;
+}
+
+// A run as a user's shell starts it: SIGPIPE and SIGXFSZ at their default actions, standard
+// error on erreur.out, standard output on console.out or, with `sans_lecteur`, on a pipe
+// whose reader has already gone, and the files it writes limited to `plafond` bytes (0: no
+// limit). A death by signal N gives the status -N. The program is kgvorn unless named.
+inline Resultat lancer_nu(const fs::path& dossier, bool sans_lecteur, rlim_t plafond = 0,
+                          const char* programme = KGVORN_PROG) {
+    int tube[2] = {-1, -1};
+    if (sans_lecteur) {
+        if (pipe(tube) != 0) return {-1000, "", "pipe"};
+        close(tube[0]);
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGPIPE, SIG_DFL);
+        std::signal(SIGXFSZ, SIG_DFL);
+        if (chdir(dossier.c_str()) != 0) _exit(127);
+        const int entree = open("/dev/null", O_RDONLY);
+        const int sortie = sans_lecteur ? tube[1] : open("console.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int erreur = open("erreur.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (entree < 0 || sortie < 0 || erreur < 0) _exit(127);
+        dup2(entree, 0);
+        dup2(sortie, 1);
+        dup2(erreur, 2);
+        if (plafond != 0) {
+            const rlimit r{plafond, plafond};
+            if (setrlimit(RLIMIT_FSIZE, &r) != 0) _exit(127);
+        }
+        execl(programme, programme, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (sans_lecteur) close(tube[1]);
+    int w = 0;
+    if (pid < 0 || waitpid(pid, &w, 0) != pid) return {-1000, "", "fork"};
+    Resultat res{WIFEXITED(w) ? WEXITSTATUS(w) : WIFSIGNALED(w) ? -WTERMSIG(w) : -1000,
+                 lire(dossier / "console.out"), lire(dossier / "erreur.out")};
     fs::remove(dossier / "console.out");
     fs::remove(dossier / "erreur.out");
     return res;

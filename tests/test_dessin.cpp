@@ -423,4 +423,33 @@ TEST(Dessin, PictureThatCannotBeWrittenEndsWithStatusOne) {
     }
 }
 
+// Its line that cannot be printed (standard output on a full disk, closed, or on a pipe whose
+// reader has gone) ends the run with status 1 before the picture is put in place: the
+// previous one is left, as kgvorn leaves its files.
+TEST(Dessin, LineThatCannotBePrintedLeavesThePreviousPicture) {
+    const std::string carre = lire(fs::path(KGVORN_CAS) / "carre" / "maillage.msh");
+    for (const char* sortie : {">/dev/full", ">&-", "tube"}) {
+        const fs::path d = scratch("dessin_console");
+        ecrire(d / "maillage.msh", carre);
+        ecrire(d / "maillage.svg", ancien);
+        Resultat r;
+        if (std::string(sortie) == "tube") {
+            r = commun::lancer_nu(d, true, 0, KGVORN_DESSIN);
+        } else {
+            const std::string cmd = "cd '" + d.string() + "' && '" KGVORN_DESSIN "' " + sortie +
+                                    " 2>erreur.out </dev/null";
+            const int w = std::system(cmd.c_str());
+            r.statut = WIFEXITED(w) ? WEXITSTATUS(w) : -1000;
+            r.erreur = lire(d / "erreur.out");
+            fs::remove(d / "erreur.out");
+        }
+        EXPECT_EQ(r.statut, 1) << sortie;
+        EXPECT_EQ(r.erreur, "Erreur : impossible d'\xE9" "crire le rapport sur la sortie standard\n")
+            << sortie;
+        EXPECT_TRUE(lire(d / "maillage.svg") == ancien) << sortie << ": the picture is replaced";
+        EXPECT_EQ(std::distance(fs::directory_iterator(d), fs::directory_iterator()), 2)
+            << sortie << ": a temporary file is left";
+    }
+}
+
 }  // namespace

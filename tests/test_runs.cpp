@@ -53,6 +53,7 @@ const std::string ancien = "ancien\n";  // what an earlier run left in each outp
 
 using commun::ecrire;
 using commun::lancer;
+using commun::lancer_nu;
 using commun::lire;
 using commun::Resultat;
 using commun::scratch;
@@ -212,45 +213,6 @@ TEST(Dossier, StandardOutputOnAnOutputIsRefused) {
               "dirig\xE9" "e, le rapport et le fichier s'y m\xEAleraient\n");
     EXPECT_EQ(lire(d / "kg.vorn"), "");
     EXPECT_EQ(lire(d / "maillage.vorn"), ancien);
-}
-
-// A run as a user's shell starts it: SIGPIPE and SIGXFSZ at their default actions, standard
-// error on erreur.out, standard output on console.out or, with `sans_lecteur`, on a pipe
-// whose reader has already gone, and the files it writes limited to `plafond` bytes (0: no
-// limit). A death by signal N gives the status -N.
-Resultat lancer_nu(const fs::path& dossier, bool sans_lecteur, rlim_t plafond = 0) {
-    int tube[2] = {-1, -1};
-    if (sans_lecteur) {
-        if (pipe(tube) != 0) return {-1000, "", "pipe"};
-        close(tube[0]);
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::signal(SIGPIPE, SIG_DFL);
-        std::signal(SIGXFSZ, SIG_DFL);
-        if (chdir(dossier.c_str()) != 0) _exit(127);
-        const int entree = open("/dev/null", O_RDONLY);
-        const int sortie = sans_lecteur ? tube[1] : open("console.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int erreur = open("erreur.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (entree < 0 || sortie < 0 || erreur < 0) _exit(127);
-        dup2(entree, 0);
-        dup2(sortie, 1);
-        dup2(erreur, 2);
-        if (plafond != 0) {
-            const rlimit r{plafond, plafond};
-            if (setrlimit(RLIMIT_FSIZE, &r) != 0) _exit(127);
-        }
-        execl(KGVORN_PROG, KGVORN_PROG, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    if (sans_lecteur) close(tube[1]);
-    int w = 0;
-    if (pid < 0 || waitpid(pid, &w, 0) != pid) return {-1000, "", "fork"};
-    Resultat res{WIFEXITED(w) ? WEXITSTATUS(w) : WIFSIGNALED(w) ? -WTERMSIG(w) : -1000,
-                 lire(dossier / "console.out"), lire(dossier / "erreur.out")};
-    fs::remove(dossier / "console.out");
-    fs::remove(dossier / "erreur.out");
-    return res;
 }
 
 TEST(Signaux, RefusalReachesStandardErrorWhenStandardOutputHasNoReader) {

@@ -208,6 +208,20 @@ bool meme(const struct stat& a, const struct stat& b) {
 
 const char* maillage_lu = "maillage.msh";  // the mesh that the run reads
 
+// Whether the names a and b are one entry of one folder, no symbolic link on the way: the
+// same file, not by a link.
+bool meme_entree(const char* a, const char* b) {
+    struct stat sa, sb;
+    if (lstat(a, &sa) != 0 || lstat(b, &sb) != 0 || S_ISLNK(sa.st_mode) || S_ISLNK(sb.st_mode))
+        return false;
+    const auto nom = [](const char* c) {
+        const char* barre = std::strrchr(c, '/');
+        return barre != nullptr ? barre + 1 : c;
+    };
+    return std::strcmp(nom(a), nom(b)) == 0 && stat(dossier_de(a).c_str(), &sa) == 0 &&
+           stat(dossier_de(b).c_str(), &sb) == 0 && meme(sa, sb);
+}
+
 // Why output `nom`, reaching `cible`, may not be written: empty if it may. `nul` is set
 // for /dev/null, which is written to directly.
 std::string refus(const char* nom, const char* cible, bool& nul) {
@@ -229,8 +243,10 @@ std::string refus(const char* nom, const char* cible, bool& nul) {
             return ecrire + "ce n'est pas un fichier ordinaire (" + genre(st.st_mode) + ")";
         struct stat m;
         if (stat(maillage_lu, &m) == 0 && meme(st, m))
-            return ecrire + "c'est " + maillage_lu + " lui-m\xEAme (par un lien), le calcul "
-                            "l'effacerait";
+            return ecrire + (meme_entree(nom, maillage_lu)
+                                 ? std::string("c'est le maillage que lit le calcul, qui l'effacerait")
+                                 : "c'est " + std::string(maillage_lu) +
+                                       " lui-m\xEAme (par un lien), le calcul l'effacerait");
         for (int fd : {1, 2}) {
             struct stat f;
             if (fstat(fd, &f) == 0 && meme(st, f))

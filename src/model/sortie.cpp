@@ -208,18 +208,33 @@ bool meme(const struct stat& a, const struct stat& b) {
 
 const char* maillage_lu = "maillage.msh";  // the mesh that the run reads
 
-// Whether the names a and b are one entry of one folder, no symbolic link on the way: the
-// same file, not by a link.
-bool meme_entree(const char* a, const char* b) {
-    struct stat sa, sb;
-    if (lstat(a, &sa) != 0 || lstat(b, &sb) != 0 || S_ISLNK(sa.st_mode) || S_ISLNK(sb.st_mode))
-        return false;
+// Whether the paths a and b name one entry of one folder, whether it exists or not: what is
+// written to one is written to the other. (Two hard links are two entries: each output
+// replaced takes only its own.)
+bool meme_place(const char* a, const char* b) {
     const auto nom = [](const char* c) {
         const char* barre = std::strrchr(c, '/');
         return barre != nullptr ? barre + 1 : c;
     };
+    struct stat sa, sb;
     return std::strcmp(nom(a), nom(b)) == 0 && stat(dossier_de(a).c_str(), &sa) == 0 &&
            stat(dossier_de(b).c_str(), &sb) == 0 && meme(sa, sb);
+}
+
+// Whether the names a and b are one entry of one folder, no symbolic link on the way: the
+// same file, not by a link.
+bool meme_entree(const char* a, const char* b) {
+    struct stat sa, sb;
+    return lstat(a, &sa) == 0 && lstat(b, &sb) == 0 && !S_ISLNK(sa.st_mode) &&
+           !S_ISLNK(sb.st_mode) && meme_place(a, b);
+}
+
+// Ends the run if output `nom`, reaching `cible`, reaches the place of output `autre` too:
+// the two would be written into one file.
+void distinctes(const char* nom, const char* cible, const char* autre, const char* ailleurs) {
+    if (meme_place(cible, ailleurs))
+        arreter(std::string("Erreur : impossible d'\xE9" "crire ") + nom + " : c'est aussi " +
+                autre + " (par un lien), les deux fichiers s'y m\xEAleraient");
 }
 
 // Why output `nom`, reaching `cible`, may not be written: empty if it may. `nul` is set
@@ -298,9 +313,16 @@ void commencer(std::initializer_list<const char*> noms, const char* maillage) {
     if (flock(d, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
         arreter("Erreur : un autre calcul est en cours dans ce dossier (verrou pris sur le "
                 "dossier) ; celui-ci n'a rien touch\xE9 : relancez-le quand l'autre aura fini");
+    static char cibles[nb_sorties][PATH_MAX];
+    const char* vues[nb_sorties];
+    int n = 0;
     for (const char* nom : noms) {
         Attente a;
-        verifier(nom, a);
+        if (!verifier(nom, a) && n < nb_sorties) {  // /dev/null takes any number of them
+            for (int j = 0; j < n; ++j) distinctes(nom, a.cible, vues[j], cibles[j]);
+            std::memcpy(cibles[n], a.cible, sizeof a.cible);
+            vues[n++] = nom;
+        }
         annoncer(nom);
     }
     installer();
@@ -324,6 +346,9 @@ void ouvrir(Sortie& s, const char* nom) {
         if (s.fd < 0) echec("de cr\xE9" "er", nom, errno);
         return;
     }
+    for (int i = 0; i < nb_attentes; ++i)
+        if (&attentes[i] != &a && attentes[i].provisoire[0] != '\0')
+            distinctes(nom, a.cible, attentes[i].nom, attentes[i].cible);
     // The new file takes the previous one's permissions, or those a new file gets.
     mode_t droits;
     struct stat st;

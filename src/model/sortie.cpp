@@ -157,44 +157,6 @@ struct Bloquer {
     ~Bloquer() { sigprocmask(SIG_SETMASK, &avant, nullptr); }
 };
 
-// Follows the symbolic links from `nom` to the path that a write reaches; that path need
-// not exist. False, with err set, if it cannot be followed.
-bool resoudre(const char* nom, char (&cible)[PATH_MAX], int& err) {
-    std::string p = nom;
-    for (int tours = 0;; ++tours) {
-        struct stat st;
-        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-        if (tours == 40) {
-            err = ELOOP;
-            return false;
-        }
-        char b[PATH_MAX];
-        const ssize_t n = readlink(p.c_str(), b, sizeof b);
-        if (n < 0 || n == static_cast<ssize_t>(sizeof b)) {
-            err = n < 0 ? errno : ENAMETOOLONG;
-            return false;
-        }
-        std::string l(b, static_cast<std::size_t>(n));
-        const std::size_t barre = p.rfind('/');
-        if (l[0] != '/' && barre != std::string::npos) l = p.substr(0, barre + 1) + l;
-        p = l;
-    }
-    // Room for the temporary name's suffix.
-    if (p.size() + 16 >= PATH_MAX) {
-        err = ENAMETOOLONG;
-        return false;
-    }
-    std::memcpy(cible, p.c_str(), p.size() + 1);
-    return true;
-}
-
-std::string dossier_de(const char* cible) {
-    const char* barre = std::strrchr(cible, '/');
-    if (barre == nullptr) return ".";
-    if (barre == cible) return "/";
-    return std::string(cible, static_cast<std::size_t>(barre - cible));
-}
-
 const char* genre(mode_t m) {
     if (S_ISFIFO(m)) return "tube nomm\xE9";
     if (S_ISCHR(m) || S_ISBLK(m)) return "p\xE9riph\xE9rique";
@@ -304,6 +266,42 @@ bool verifier(const char* nom, Attente& a) {
     echec("d'\xE9" "crire", s.nom, err);
 }
 }  // namespace
+
+bool resoudre(const char* nom, char (&cible)[PATH_MAX], int& err) {
+    std::string p = nom;
+    for (int tours = 0;; ++tours) {
+        struct stat st;
+        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        if (tours == 40) {
+            err = ELOOP;
+            return false;
+        }
+        char b[PATH_MAX];
+        const ssize_t n = readlink(p.c_str(), b, sizeof b);
+        if (n < 0 || n == static_cast<ssize_t>(sizeof b)) {
+            err = n < 0 ? errno : ENAMETOOLONG;
+            return false;
+        }
+        std::string l(b, static_cast<std::size_t>(n));
+        const std::size_t barre = p.rfind('/');
+        if (l[0] != '/' && barre != std::string::npos) l = p.substr(0, barre + 1) + l;
+        p = l;
+    }
+    // Room for the temporary name's suffix.
+    if (p.size() + 16 >= PATH_MAX) {
+        err = ENAMETOOLONG;
+        return false;
+    }
+    std::memcpy(cible, p.c_str(), p.size() + 1);
+    return true;
+}
+
+std::string dossier_de(const char* cible) {
+    const char* barre = std::strrchr(cible, '/');
+    if (barre == nullptr) return ".";
+    if (barre == cible) return "/";
+    return std::string(cible, static_cast<std::size_t>(barre - cible));
+}
 
 void commencer(std::initializer_list<const char*> noms, const char* maillage) {
     maillage_lu = maillage;

@@ -205,7 +205,7 @@ std::string refus(const char* nom, const char* cible, bool& nul) {
     const std::string creer = std::string("Erreur : impossible de cr\xE9" "er ") + nom + " : ";
     const std::string ecrire = std::string("Erreur : impossible d'\xE9" "crire ") + nom + " : ";
     nul = false;
-    struct stat st;
+    struct stat st = {};
     if (stat(cible, &st) != 0) {
         if (errno != ENOENT) return creer + std::strerror(errno);
     } else {
@@ -233,7 +233,17 @@ std::string refus(const char* nom, const char* cible, bool& nul) {
         }
         if (access(cible, W_OK) != 0) return creer + std::strerror(errno);
     }
-    if (access(dossier_de(cible).c_str(), W_OK | X_OK) != 0) return creer + std::strerror(errno);
+    const std::string dossier = dossier_de(cible);
+    if (access(dossier.c_str(), W_OK | X_OK) != 0) return creer + std::strerror(errno);
+    // The file is replaced, not written in place: in a folder with the sticky bit (/tmp),
+    // only the file's owner or the folder's may, whoever may write the file.
+    struct stat d;
+    const uid_t moi = geteuid();
+    if (S_ISREG(st.st_mode) && stat(dossier.c_str(), &d) == 0 && (d.st_mode & S_ISVTX) != 0 &&
+        moi != 0 && st.st_uid != moi && d.st_uid != moi)
+        return std::string("Erreur : impossible de remplacer ") + nom + " : il est \xE0 un autre "
+               "utilisateur, dans un dossier o\xF9 seul le propri\xE9taire d'un fichier peut le "
+               "remplacer (sticky bit)";
     return "";
 }
 

@@ -8,8 +8,8 @@
  *             together), echange (renameat2 exchanging two files, also counted as a
  *             rename), link, flock or statvfs
  *     WHICH   N: the N-th such call, counted from 1 from the start; *: every one; or a
- *             file name: every call on a path whose last part is that name (the new name
- *             of a rename or a link, the folder of a statvfs)
+ *             file name: the first such call on a path whose last part is that name (the
+ *             new name of a rename or a link, the folder of a statvfs)
  *     EFFECT  an errno name (ENOSPC, EIO, ...): the call fails with it, doing nothing;
  *             a signal name (SIGTERM, SIGINT, SIGHUP): raised in place of the call, which
  *             is then made if the process is still there;
@@ -44,6 +44,7 @@ struct regle {
     int sig;       /* signal to raise, or 0 */
     long court;    /* at most this many bytes a write from the n-th on, or 0 */
     long libre;    /* bytes free that statvfs reports, or -1 */
+    long vus;      /* calls on `nom` so far */
 };
 
 static struct regle regles[16];
@@ -71,7 +72,7 @@ void panne_regler(const char* texte) {
     for (char* r; (r = strtok_r(reste, ";", &reste)) != NULL && nb_regles < 16;) {
         char appel[16], quel[64], effet[32];
         if (sscanf(r, " %15s %63s %31s", appel, quel, effet) != 3) continue;
-        struct regle g = {-1, 0, "", 0, 0, 0, -1};
+        struct regle g = {-1, 0, "", 0, 0, 0, -1, 0};
         char* fin;
         const long n = strtol(quel, &fin, 10);
         if (strcmp(quel, "*") == 0)
@@ -113,10 +114,11 @@ static long compter_sur(int appel, const char* chemin, long* libre) {
     const long c = ++comptes[appel];
     long limite = 0;
     for (int i = 0; i < nb_regles; ++i) {
-        const struct regle* g = &regles[i];
+        struct regle* g = &regles[i];
         if (g->appel != appel) continue;
         if (g->court > 0 && g->n >= 0 && c >= g->n) limite = g->court;
-        if (g->n > 0 ? c != g->n : g->n < 0 && !nomme(chemin, g->nom)) continue;
+        if (g->n > 0 && c != g->n) continue;
+        if (g->n < 0 && (!nomme(chemin, g->nom) || ++g->vus != 1)) continue;
         if (g->libre >= 0 && libre != NULL) *libre = g->libre;
         if (g->sig != 0) raise(g->sig);
         if (g->err != 0) {

@@ -444,7 +444,9 @@ void publier() {
     // that the previous file keeps the temporary name until every output is in place (and
     // the file system does not start writing the new file out, as a rename over an
     // existing one makes ext4 do). Where there is no previous file, or the file system
-    // cannot exchange, a rename; the previous file then keeps a second name meanwhile.
+    // cannot exchange, a rename; the previous file then keeps a second name meanwhile: a
+    // hard link, or where the file system has none, the file itself renamed aside (its
+    // output then has no file for the instant between the two renames).
     int i = 0;
     int err = 0;
     for (; i < n; ++i) {
@@ -460,30 +462,46 @@ void publier() {
             break;
         }
         std::strcat(std::strcpy(a.garde, a.provisoire), "a");
-        if (link(a.cible, a.garde) != 0) a.garde[0] = '\0';
+        bool ecarte = false;
+        if (link(a.cible, a.garde) != 0) {
+            if (errno != ENOENT && rename(a.cible, a.garde) == 0) ecarte = true;
+            if (!ecarte) a.garde[0] = '\0';
+            if (!ecarte && errno != ENOENT) {
+                err = errno;
+                break;
+            }
+        }
         if (rename(a.provisoire, a.cible) != 0) {
             err = errno;
+            // The previous file back in its place; where that fails, it stays under its
+            // second name rather than be removed.
+            if (ecarte) {
+                rename(a.garde, a.cible);
+                a.garde[0] = '\0';
+            }
             break;
         }
         a.provisoire[0] = '\0';
         a.publie = true;
     }
-    // A rename refused: the files already in place give way to the previous ones again.
+    // A rename refused: the files already in place give way to the previous ones again, or
+    // where that fails, the previous ones stay under their second names, not removed.
     for (int j = 0; j < i && err != 0; ++j) {
         Attente& a = attentes[j];
         if (!a.publie) continue;
         if (a.echange) {
             if (renameat2(AT_FDCWD, a.provisoire, AT_FDCWD, a.cible, RENAME_EXCHANGE) != 0)
-                a.provisoire[0] = '\0';  // the previous file stays under that name, not removed
+                a.provisoire[0] = '\0';
         } else if (a.garde[0] != '\0') {
-            if (rename(a.garde, a.cible) == 0) a.garde[0] = '\0';
+            rename(a.garde, a.cible);
+            a.garde[0] = '\0';
         } else {
-            unlink(a.cible);
+            unlink(a.cible);  // there was no previous file
         }
     }
     for (int j = 0; j < n; ++j) {
         Attente& a = attentes[j];
-        if (a.garde[0] != '\0') unlink(a.garde);
+        if (a.garde[0] != '\0') unlink(a.garde);  // a hard link, or the previous file replaced
         if (err == 0 && a.echange) {
             unlink(a.provisoire);  // the previous file
             a.provisoire[0] = '\0';

@@ -315,10 +315,13 @@ std::string dossier_de(const char* cible) {
 
 void commencer(std::initializer_list<const char*> noms, const char* maillage) {
     maillage_lu = maillage;
+    // The lock is held until the process ends. A folder that may be written but not read
+    // (mode 0333) cannot be opened to take it, and a file system without locks cannot take
+    // it: the run goes on unlocked, as it needs neither to read the folder nor to lock it.
     const int d = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (d < 0) arreter(std::string("Erreur : impossible d'ouvrir le dossier courant : ") + std::strerror(errno));
-    // Held until the process ends. A file system without locks lets the run go on unlocked.
-    if (flock(d, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+    if (d < 0 && errno != EACCES)
+        arreter(std::string("Erreur : impossible d'ouvrir le dossier courant : ") + std::strerror(errno));
+    if (d >= 0 && flock(d, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
         arreter("Erreur : un autre calcul est en cours dans ce dossier (verrou pris sur le "
                 "dossier) ; celui-ci n'a rien touch\xE9 : relancez-le quand l'autre aura fini");
     static char cibles[nb_sorties][PATH_MAX];

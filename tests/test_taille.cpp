@@ -31,7 +31,8 @@ TEST(TailleKg, BoundsTheSizeOfEveryKgVornWritten) {
     int vus = 0;
     for (const auto& e : fs::directory_iterator(KGVORN_CAS)) {
         const fs::path c = e.path();
-        if (!fs::exists(c / "kg.vorn")) continue;
+        // A refused run leaves the earlier kg.vorn, which its case may hold to check it.
+        if (!fs::exists(c / "kg.vorn") || lire(c / "kg.vorn") == "ancien\n") continue;
         ASSERT_TRUE(charger_texte(calcul, lire(c / "maillage.msh")).erreur.empty()) << c;
         const TailleKg t = taille_kg();
         const uint64_t taille = fs::file_size(c / "kg.vorn");

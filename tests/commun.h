@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 namespace commun {
 
@@ -39,6 +41,15 @@ inline fs::path scratch(const std::string& nom) {
     fs::remove_all(d);
     fs::create_directories(d);
     return d;
+}
+
+// A new empty folder of its own under the system's temporary folder, named from `nom`: two
+// suites that run at once never share it. The caller removes it.
+inline fs::path temporaire(const std::string& nom) {
+    std::string modele = (fs::temp_directory_path() / (nom + ".XXXXXX")).string();
+    if (mkdtemp(modele.data()) == nullptr)
+        throw fs::filesystem_error("mkdtemp", modele, std::error_code(errno, std::generic_category()));
+    return modele;
 }
 
 struct Resultat {

@@ -172,6 +172,7 @@ inline Preparation preparer(const fs::path& cas, const fs::path& dossier) {
         if (quoi == "deplacer") {
             l >> cible;
             fs::rename(dossier / nom, dossier / cible);
+            p.faits.insert(cible);
             continue;
         }
         if (quoi == "etranger") {

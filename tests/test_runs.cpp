@@ -4,7 +4,8 @@
 // and what the run must leave: "console" (standard output), "erreur" (standard error),
 // "statut" (the exit status, -N for a death by signal N), "maillage.vorn", "kg.vorn" and
 // "kg.mtx". A missing "console" or "erreur" means empty, a missing "statut" means 0, and an
-// output file with no expected copy must be left exactly as an earlier run left it. No
+// output file with no expected copy must be left exactly as an earlier run or the set-up
+// below left it (through its links). No
 // temporary file may be left, and an output that is a symbolic link must stay one. An
 // optional "preparer" lists, one a line, what to set up first:
 //     dossier NAME          NAME is a directory
@@ -37,6 +38,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -83,6 +85,11 @@ TEST_P(Cas, RunLeavesExactlyTheExpectedBytes) {
     std::set<std::string> liens;
     for (const char* f : {"maillage.vorn", "kg.vorn"})
         if (fs::is_symlink(d / f)) liens.insert(f);
+    // What the outputs set up as files of their own hold (through their links), to be left
+    // as it is unless the case holds an expected copy.
+    std::map<std::string, std::string> avant;
+    for (const char* f : {"maillage.vorn", "kg.vorn", "kg.mtx"})
+        if (p.faits.count(f) != 0 && fs::is_regular_file(d / f)) avant[f] = lire(d / f);
 
     // The shim needs the C library shared: the program so linked, where it is given.
     const Resultat r = lancer(d, p.arguments, p.panne ? KGVORN_PROG_PARTAGE : KGVORN_PROG,
@@ -101,8 +108,9 @@ TEST_P(Cas, RunLeavesExactlyTheExpectedBytes) {
             EXPECT_FALSE(fs::exists(fs::symlink_status(d / f))) << f << " is made";
             continue;
         }
-        if (p.faits.count(f) != 0 && !fs::exists(src / f)) continue;
-        const std::string attendu = fs::exists(src / f) ? lire(src / f) : ancien;
+        if (p.faits.count(f) != 0 && !fs::exists(src / f) && avant.count(f) == 0) continue;
+        const std::string attendu = fs::exists(src / f) ? lire(src / f)
+                                    : avant.count(f) != 0 ? avant[f] : ancien;
         EXPECT_TRUE(lire(d / f) == attendu) << f << " differs from " << (src / f);
     }
     // Nothing else is left beside them: no temporary file.

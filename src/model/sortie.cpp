@@ -157,6 +157,46 @@ struct Bloquer {
     ~Bloquer() { sigprocmask(SIG_SETMASK, &avant, nullptr); }
 };
 
+}  // namespace
+
+bool resoudre(const char* nom, char (&cible)[PATH_MAX], int& err) {
+    std::string p = nom;
+    for (int tours = 0;; ++tours) {
+        struct stat st;
+        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        if (tours == 40) {
+            err = ELOOP;
+            return false;
+        }
+        char b[PATH_MAX];
+        const ssize_t n = readlink(p.c_str(), b, sizeof b);
+        if (n < 0 || n == static_cast<ssize_t>(sizeof b)) {
+            err = n < 0 ? errno : ENAMETOOLONG;
+            return false;
+        }
+        std::string l(b, static_cast<std::size_t>(n));
+        const std::size_t barre = p.rfind('/');
+        if (l[0] != '/' && barre != std::string::npos) l = p.substr(0, barre + 1) + l;
+        p = l;
+    }
+    // Room for the temporary name's suffix.
+    if (p.size() + 16 >= PATH_MAX) {
+        err = ENAMETOOLONG;
+        return false;
+    }
+    std::memcpy(cible, p.c_str(), p.size() + 1);
+    return true;
+}
+
+std::string dossier_de(const char* cible) {
+    const char* barre = std::strrchr(cible, '/');
+    if (barre == nullptr) return ".";
+    if (barre == cible) return "/";
+    return std::string(cible, static_cast<std::size_t>(barre - cible));
+}
+
+namespace {
+
 const char* genre(mode_t m) {
     if (S_ISFIFO(m)) return "tube nomm\xE9";
     if (S_ISCHR(m) || S_ISBLK(m)) return "p\xE9riph\xE9rique";
@@ -276,42 +316,6 @@ bool verifier(const char* nom, Attente& a) {
     echec("d'\xE9" "crire", s.nom, err);
 }
 }  // namespace
-
-bool resoudre(const char* nom, char (&cible)[PATH_MAX], int& err) {
-    std::string p = nom;
-    for (int tours = 0;; ++tours) {
-        struct stat st;
-        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
-        if (tours == 40) {
-            err = ELOOP;
-            return false;
-        }
-        char b[PATH_MAX];
-        const ssize_t n = readlink(p.c_str(), b, sizeof b);
-        if (n < 0 || n == static_cast<ssize_t>(sizeof b)) {
-            err = n < 0 ? errno : ENAMETOOLONG;
-            return false;
-        }
-        std::string l(b, static_cast<std::size_t>(n));
-        const std::size_t barre = p.rfind('/');
-        if (l[0] != '/' && barre != std::string::npos) l = p.substr(0, barre + 1) + l;
-        p = l;
-    }
-    // Room for the temporary name's suffix.
-    if (p.size() + 16 >= PATH_MAX) {
-        err = ENAMETOOLONG;
-        return false;
-    }
-    std::memcpy(cible, p.c_str(), p.size() + 1);
-    return true;
-}
-
-std::string dossier_de(const char* cible) {
-    const char* barre = std::strrchr(cible, '/');
-    if (barre == nullptr) return ".";
-    if (barre == cible) return "/";
-    return std::string(cible, static_cast<std::size_t>(barre - cible));
-}
 
 void commencer(std::initializer_list<const char*> noms, const char* maillage) {
     maillage_lu = maillage;
@@ -487,17 +491,16 @@ void publier() {
         a.provisoire[0] = '\0';
         a.publie = true;
     }
-    // A rename refused: the files already in place give way to the previous ones again, or
-    // where that fails, the previous ones stay under their second names, not removed.
+    // A rename refused: the files already in place give way to the previous ones again.
     for (int j = 0; j < i && err != 0; ++j) {
         Attente& a = attentes[j];
         if (!a.publie) continue;
         if (a.echange) {
             if (renameat2(AT_FDCWD, a.provisoire, AT_FDCWD, a.cible, RENAME_EXCHANGE) != 0)
-                a.provisoire[0] = '\0';
+                a.provisoire[0] = '\0';  // the previous file stays under that name, not removed
         } else if (a.garde[0] != '\0') {
             rename(a.garde, a.cible);
-            a.garde[0] = '\0';
+            a.garde[0] = '\0';  // the previous file back, or left under that name, not removed
         } else {
             unlink(a.cible);  // there was no previous file
         }

@@ -3,9 +3,9 @@
 # file system of 1 MiB (tmpfs; mounting it needs root: skipped otherwise, status 77): the
 # 900-node plate's kg.vorn takes 54 MB. In that folder, the message names what kg.vorn
 # would take and what is free, and --mtx writes kg.mtx instead; from a folder elsewhere, a
-# kg.vorn that is a link into it, or a link to a file yet to be made there, is refused too;
-# kg.mtx is refused once a filler leaves too little room; the unit square, whose kg.vorn
-# fits, runs.
+# kg.vorn that is a link into it, a link to a file yet to be made there, or a chain of links
+# to one, is refused too; kg.mtx is refused once a filler leaves too little room; a kg.vorn
+# linked to /dev/null and the unit square, whose kg.vorn fits, run.
 #   place.sh PROGRAM MESH-MAKER CASE-DIR SCRATCH-DIR
 set -euo pipefail
 export LC_ALL=C  # the message is ISO-8859-1 bytes
@@ -55,10 +55,12 @@ lancer "$d/petit" --mtx
 [ "$(cat kg.vorn)" = ancien ] || fail "--mtx touched kg.vorn"
 rm kg.mtx
 
-# From elsewhere, through a link to a file there, and to a file yet to be made there.
+# From elsewhere, through a link to a file there, to a file yet to be made there, and
+# through a chain of two links to a file yet to be made there.
 cp maillage.msh "$d/ailleurs/"
-for cible in "$d/petit/kg.vorn" "$d/petit/nouveau.vorn"; do
+for cible in "$d/petit/kg.vorn" "$d/petit/nouveau.vorn" l2; do
   ln -sfn "$cible" "$d/ailleurs/kg.vorn"
+  ln -sfn "$d/petit/nouveau.vorn" "$d/ailleurs/l2"
   echo ancien > "$d/ailleurs/maillage.vorn"
   lancer "$d/ailleurs"
   refuse "link to $cible" kg.vorn "$([ "$cible" = "$d/petit/kg.vorn" ] && echo ancien)" "$vers_mtx"
@@ -78,6 +80,13 @@ rm plein
 lancer "$d/petit" --mtx
 [ "$statut" = 0 ] || fail "--mtx after the filler: status $statut ($(head -c 300 "$d/erreur"))"
 rm kg.mtx
+
+# kg.vorn a link to /dev/null takes no room: the plate runs.
+ln -sfn /dev/null kg.vorn
+lancer "$d/petit"
+[ "$statut" = 0 ] || fail "kg.vorn linked to /dev/null: status $statut ($(head -c 300 "$d/erreur"))"
+[ -L kg.vorn ] || fail "kg.vorn linked to /dev/null is no longer a link"
+rm kg.vorn
 
 # What fits is written.
 cp "$carre/maillage.msh" .

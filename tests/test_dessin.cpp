@@ -253,7 +253,7 @@ std::vector<std::string> refus() {
         // Refused for what is in the way of kgvorn's own outputs, which this program leaves,
         // or because kg.vorn is not written for so large a mesh: the picture is drawn for it.
         if (lire(c / "console").find("Augmentez nbrnds") != std::string::npos) continue;
-        const std::string p = lire(c / "preparer");
+        const std::string p = lire(c / "preparer") + lire(c / "erreur");
         if (p.find("kg.vorn") != std::string::npos || p.find("maillage.vorn") != std::string::npos)
             continue;
         v.push_back(c.filename().string());
@@ -269,17 +269,15 @@ TEST_P(Refus, RefusedLikeKgvornAndNothingWritten) {
     const fs::path d = scratch("dessin_refus_" + GetParam());
     if (fs::exists(src / "maillage.msh")) fs::copy_file(src / "maillage.msh", d / "maillage.msh");
     for (const char* f : {"maillage.vorn", "kg.vorn", "maillage.svg"}) ecrire(d / f, ancien);
-    std::set<std::string> prepares;
-    std::string faute;
-    std::string environnement;
-    const std::string arguments = commun::preparer(src, d, prepares, faute, environnement);
-    ASSERT_EQ(faute, "");
-    const Resultat r = lancer(d, arguments, KGVORN_DESSIN, environnement);
+    const commun::Preparation p = commun::preparer(src, d);
+    ASSERT_EQ(p.faute, "");
+    if (!p.saut.empty()) GTEST_SKIP() << p.saut;
+    const Resultat r = lancer(d, p.arguments, KGVORN_DESSIN, p.environnement);
     EXPECT_EQ(r.statut, 1);
     EXPECT_EQ(r.erreur, lire(src / "erreur"));
     EXPECT_EQ(r.console, "");
     for (const char* f : {"maillage.vorn", "kg.vorn", "maillage.svg"})
-        if (prepares.count(f) == 0) {
+        if (p.faits.count(f) == 0) {
             EXPECT_EQ(lire(d / f), ancien) << f;
         }
     fs::remove_all(d);
@@ -424,6 +422,35 @@ TEST(Dessin, PictureThatCannotBeWrittenEndsWithStatusOne) {
         EXPECT_EQ(std::distance(fs::directory_iterator(d), fs::directory_iterator()), 2)
             << c.nom << ": a temporary file is left";
         fs::remove_all(d);
+    }
+}
+
+// Its line that cannot be printed (standard output on a full disk, closed, or on a pipe whose
+// reader has gone) ends the run with status 1 before the picture is put in place: the
+// previous one is left, as kgvorn leaves its files.
+TEST(Dessin, LineThatCannotBePrintedLeavesThePreviousPicture) {
+    const std::string carre = lire(fs::path(KGVORN_CAS) / "carre" / "maillage.msh");
+    for (const char* sortie : {">/dev/full", ">&-", "tube"}) {
+        const fs::path d = scratch("dessin_console");
+        ecrire(d / "maillage.msh", carre);
+        ecrire(d / "maillage.svg", ancien);
+        Resultat r;
+        if (std::string(sortie) == "tube") {
+            r = commun::lancer_nu(d, true, 0, KGVORN_DESSIN);
+        } else {
+            const std::string cmd = "cd '" + d.string() + "' && '" KGVORN_DESSIN "' " + sortie +
+                                    " 2>erreur.out </dev/null";
+            const int w = std::system(cmd.c_str());
+            r.statut = WIFEXITED(w) ? WEXITSTATUS(w) : -1000;
+            r.erreur = lire(d / "erreur.out");
+            fs::remove(d / "erreur.out");
+        }
+        EXPECT_EQ(r.statut, 1) << sortie;
+        EXPECT_EQ(r.erreur, "Erreur : impossible d'\xE9" "crire le rapport sur la sortie standard\n")
+            << sortie;
+        EXPECT_TRUE(lire(d / "maillage.svg") == ancien) << sortie << ": the picture is replaced";
+        EXPECT_EQ(std::distance(fs::directory_iterator(d), fs::directory_iterator()), 2)
+            << sortie << ": a temporary file is left";
     }
 }
 

@@ -13,13 +13,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "commun.h"
 #include "model.h"
 #include "plumbing.h"
+#include "stiffness.h"
 
 // The faults on demand of tests/panne.c, linked in.
 extern "C" void panne_regler(const char* regles);
@@ -247,6 +250,57 @@ TEST(Sortie, AWriteRefusedHalfWayLeavesThePreviousFile) {
     EXPECT_EQ(lire_tout(nom), "ancien\n");
     EXPECT_FALSE(reste("test_limite.tmp.")) << "a temporary file is left";
     std::remove(nom);
+}
+
+namespace fs = std::filesystem;
+
+// kg.vorn past the default capacity: column numbers of five digits. A k with 10,000 columns
+// would take a kg.vorn of 1.2 GB (every entry is written), so the writer is given a table
+// of 11 rows and 10,002 columns instead: the same loop over the columns, the same ready
+// zero columns renumbered for numbers of 1 to 5 digits, 2 MB. Against the stream's text.
+std::map<uint64_t, std::vector<std::pair<uint32_t, long double>>> entrees_colonnes;
+
+LigneK colonne_entrees(uint64_t j) {
+    static std::vector<uint32_t> c;
+    static std::vector<long double> v;
+    c.clear();
+    v.clear();
+    for (const auto& [i, x] : entrees_colonnes[j]) {
+        c.push_back(i);
+        v.push_back(x);
+    }
+    return LigneK{c.data(), v.data(), c.size()};
+}
+
+TEST(EcritureKg, ColumnNumbersOfFiveDigitsAreWrittenAsTheStreamWritesThem) {
+    const uint64_t lignes = 11, colonnes = 10002;
+    const long double inf = std::numeric_limits<long double>::infinity();
+    entrees_colonnes = {{1, {{1, 3}, {11, -1}}},
+                        {10, {{10, 7}}},
+                        {9999, {{2, 1.5L}, {3, 0}, {11, 2e12L}}},
+                        {10000, {{1, -0.0L}, {11, 1e300L}}},
+                        {10001, {{5, -2.25e-7L}}},
+                        {10002, {{1, inf}, {2, -inf}, {11, 1.18973e4932L}}}};
+    std::string attendu;
+    for (uint64_t j = 1; j <= colonnes; ++j) {
+        std::map<uint64_t, long double> col;
+        for (const auto& [i, x] : entrees_colonnes[j]) col[i] = x;
+        for (uint64_t i = 1; i <= lignes; ++i) {
+            std::ostringstream l;
+            l << "k[" << i << "][" << j << "]= " << (col.count(i) != 0 ? col[i] : 0.0L) << "\n";
+            attendu += l.str();
+        }
+        attendu += "\n";
+    }
+    const fs::path ici = fs::current_path(), d = commun::temporaire("kgvorn_colonnes");
+    fs::current_path(d);
+    ecrire_kg(lignes, colonnes, colonne_entrees);
+    publier();
+    const std::string lu = commun::lire(d / "kg.vorn");
+    fs::current_path(ici);
+    fs::remove_all(d);
+    EXPECT_TRUE(lu == attendu) << "read " << lu.size() << " bytes, expected " << attendu.size();
+    EXPECT_NE(lu.find("k[11][10002]= 1.18973e+4932\n\n"), std::string::npos);
 }
 
 }  // namespace

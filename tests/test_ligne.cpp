@@ -130,15 +130,19 @@ struct Terminal {
     const char* nom;
     bool sortie, erreur;  // which streams go to the terminal
     const char* locale;   // LC_ALL
+    const char* cas;      // the run case whose mesh is run
 };
 
 void PrintTo(const Terminal& t, std::ostream* o) { *o << t.nom; }
 
+// sans_appui has accents on both streams; aires_nulles_nombreuses a report of 1.9 KB with
+// accents on every line, past the 1 KiB that the conversion takes at a time.
 const Terminal terminaux[] = {
-    {"sortie_utf8", true, false, "C.UTF-8"},
-    {"erreur_utf8", false, true, "C.UTF-8"},
-    {"sortie_ascii", true, false, "C"},
-    {"erreur_ascii", false, true, "POSIX"},
+    {"sortie_utf8", true, false, "C.UTF-8", "sans_appui"},
+    {"erreur_utf8", false, true, "C.UTF-8", "sans_appui"},
+    {"sortie_ascii", true, false, "C", "sans_appui"},
+    {"erreur_ascii", false, true, "POSIX", "sans_appui"},
+    {"sortie_utf8_longue", true, false, "C.UTF-8", "aires_nulles_nombreuses"},
 };
 
 std::string utf8(const std::string& latin1) {
@@ -159,7 +163,7 @@ class Console : public testing::TestWithParam<Terminal> {};
 
 TEST_P(Console, TerminalOfAUtf8LocaleReadsUtf8AndFilesKeepTheirBytes) {
     const Terminal& t = GetParam();
-    const fs::path src = fs::path(KGVORN_CAS) / "sans_appui";  // accents on both streams
+    const fs::path src = fs::path(KGVORN_CAS) / t.cas;
     const fs::path d = scratch(std::string("console_") + t.nom);
     fs::copy_file(src / "maillage.msh", d / "maillage.msh");
     int maitre = -1, esclave = -1;
@@ -204,5 +208,21 @@ TEST_P(Console, TerminalOfAUtf8LocaleReadsUtf8AndFilesKeepTheirBytes) {
 
 INSTANTIATE_TEST_SUITE_P(, Console, testing::ValuesIn(terminaux),
                          [](const testing::TestParamInfo<Terminal>& i) { return i.param.nom; });
+
+// The usage and the version that cannot be printed (standard output on a full disk) end
+// with status 1 and say so, as a lost report does: a script never takes them for printed.
+TEST(Sortie, HelpAndVersionThatCannotBePrintedEndWithStatusOne) {
+    for (const char* prog : {KGVORN_PROG, KGVORN_DESSIN})
+        for (const char* option : {"--version", "--help"}) {
+            const fs::path d = scratch("ligne_pleine");
+            const std::string cmd = "cd '" + d.string() + "' && '" + prog + "' " + option +
+                                    " >/dev/full 2>erreur.out </dev/null";
+            const int w = std::system(cmd.c_str());
+            EXPECT_TRUE(WIFEXITED(w) && WEXITSTATUS(w) == 1) << prog << " " << option;
+            EXPECT_EQ(lire(d / "erreur.out"),
+                      "Erreur : impossible d'\xE9" "crire le rapport sur la sortie standard\n")
+                << prog << " " << option;
+        }
+}
 
 }  // namespace

@@ -4,19 +4,26 @@
 // and what the run must leave: "console" (standard output), "erreur" (standard error),
 // "statut" (the exit status, -N for a death by signal N), "maillage.vorn", "kg.vorn" and
 // "kg.mtx". A missing "console" or "erreur" means empty, a missing "statut" means 0, and an
-// output file with no expected copy must be left exactly as an earlier run left it. No
+// output file with no expected copy must be left exactly as an earlier run or the set-up
+// below left it (through its links). No
 // temporary file may be left, and an output that is a symbolic link must stay one. An
-// optional "preparer" lists, one a
-// line, what to set up first:
+// optional "preparer" lists, one a line, what to set up first:
 //     dossier NAME          NAME is a directory
 //     lien NAME TARGET      NAME is a symbolic link to TARGET
 //     dur NAME TARGET       NAME is a second (hard) link to the case's file TARGET
+//     fichier NAME          NAME is a file holding what an earlier run left ("ancien")
 //     fifo NAME             NAME is a named pipe
 //     creux NAME SIZE       NAME is a file of SIZE zero bytes (sparse: nothing is written)
+//     absent NAME           NAME is not there, and an output of that name with no expected
+//                           copy must not be there after the run either
 //     deplacer NAME NEW     NAME (the case's maillage.msh, say) is renamed NEW
+//     droits NAME MODE      NAME ("." the folder itself) has the permissions MODE (octal)
+//     etranger              the run is made as user 65534, who owns the folder and what it
+//                           holds at that line (needs root: the case is skipped otherwise)
 //     arguments A B ...     command-line arguments
 //     panne RULES           the run fails the calls that RULES name (tests/panne.c): the
-//                           n-th write, close, fsync or rename, with an errno or a signal
+//                           n-th write, close, rename, link, flock... with an errno or a
+//                           signal, or statvfs finding less free space
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -31,6 +38,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -48,6 +56,7 @@ const std::string ancien = "ancien\n";  // what an earlier run left in each outp
 
 using commun::ecrire;
 using commun::lancer;
+using commun::lancer_nu;
 using commun::lire;
 using commun::Resultat;
 using commun::scratch;
@@ -70,17 +79,20 @@ TEST_P(Cas, RunLeavesExactlyTheExpectedBytes) {
     ecrire(d / "kg.vorn", ancien);
     ecrire(d / "kg.mtx", ancien);
 
-    std::set<std::string> prepares;
-    std::string faute;
-    std::string environnement;
-    const std::string arguments = commun::preparer(src, d, prepares, faute, environnement);
-    ASSERT_EQ(faute, "") << "set-up line not carried out";
+    const commun::Preparation p = commun::preparer(src, d);
+    ASSERT_EQ(p.faute, "") << "set-up line not carried out";
+    if (!p.saut.empty()) GTEST_SKIP() << p.saut;
 
     std::set<std::string> liens;
     for (const char* f : {"maillage.vorn", "kg.vorn"})
         if (fs::is_symlink(d / f)) liens.insert(f);
+    // What the outputs set up as files of their own hold (through their links), to be left
+    // as it is unless the case holds an expected copy.
+    std::map<std::string, std::string> avant;
+    for (const char* f : {"maillage.vorn", "kg.vorn", "kg.mtx"})
+        if (p.faits.count(f) != 0 && fs::is_regular_file(d / f)) avant[f] = lire(d / f);
 
-    const Resultat r = lancer(d, arguments, KGVORN_PROG, environnement);
+    const Resultat r = lancer(d, p.arguments, KGVORN_PROG, p.environnement);
 
     const std::string statut = fs::exists(src / "statut") ? lire(src / "statut") : "0\n";
     EXPECT_EQ(std::to_string(r.statut) + "\n", statut);
@@ -91,8 +103,13 @@ TEST_P(Cas, RunLeavesExactlyTheExpectedBytes) {
         if (liens.count(f) != 0) {
             EXPECT_TRUE(fs::is_symlink(d / f)) << f << " is no longer a link";
         }
-        if (prepares.count(f) != 0 && !fs::exists(src / f)) continue;
-        const std::string attendu = fs::exists(src / f) ? lire(src / f) : ancien;
+        if (p.absents.count(f) != 0 && !fs::exists(src / f)) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(d / f))) << f << " is made";
+            continue;
+        }
+        if (p.faits.count(f) != 0 && !fs::exists(src / f) && avant.count(f) == 0) continue;
+        const std::string attendu = fs::exists(src / f) ? lire(src / f)
+                                    : avant.count(f) != 0 ? avant[f] : ancien;
         EXPECT_TRUE(lire(d / f) == attendu) << f << " differs from " << (src / f);
     }
     // Nothing else is left beside them: no temporary file.
@@ -171,16 +188,18 @@ TEST(Dossier, ReaderKeepsTheFileItOpened) {
     EXPECT_TRUE(lire(d / "kg.vorn") == lire(carre / "kg.vorn"));
 }
 
-// A kg.vorn that the user may not write is refused before maillage.vorn is touched. (Root
-// may write any file: skipped there.)
+// A kg.vorn that the user may not write is refused before maillage.vorn is touched. Root
+// may write any file: as root, the run is made as another user (setpriv).
 TEST(Dossier, ReadOnlyMatrixIsRefusedBeforeTheTriangleListIsReplaced) {
-    if (geteuid() == 0) GTEST_SKIP() << "run as root, who may write a read-only file";
     const fs::path d = scratch("lecture_seule");
     fs::copy_file(fs::path(KGVORN_CAS) / "carre" / "maillage.msh", d / "maillage.msh");
     ecrire(d / "maillage.vorn", ancien);
     ecrire(d / "kg.vorn", ancien);
+    std::string saut;
+    const std::string utilisateur = commun::etranger(d, saut);
+    if (!saut.empty()) GTEST_SKIP() << saut;
     fs::permissions(d / "kg.vorn", fs::perms::owner_read);
-    const Resultat r = lancer(d);
+    const Resultat r = lancer(d, "", KGVORN_PROG, utilisateur);
     EXPECT_EQ(r.statut, 1);
     EXPECT_EQ(r.erreur, "Erreur : impossible de cr\xE9" "er kg.vorn : Permission denied\n");
     EXPECT_EQ(lire(d / "maillage.vorn"), ancien);
@@ -201,45 +220,6 @@ TEST(Dossier, StandardOutputOnAnOutputIsRefused) {
               "dirig\xE9" "e, le rapport et le fichier s'y m\xEAleraient\n");
     EXPECT_EQ(lire(d / "kg.vorn"), "");
     EXPECT_EQ(lire(d / "maillage.vorn"), ancien);
-}
-
-// A run as a user's shell starts it: SIGPIPE and SIGXFSZ at their default actions, standard
-// error on erreur.out, standard output on console.out or, with `sans_lecteur`, on a pipe
-// whose reader has already gone, and the files it writes limited to `plafond` bytes (0: no
-// limit). A death by signal N gives the status -N.
-Resultat lancer_nu(const fs::path& dossier, bool sans_lecteur, rlim_t plafond = 0) {
-    int tube[2] = {-1, -1};
-    if (sans_lecteur) {
-        if (pipe(tube) != 0) return {-1000, "", "pipe"};
-        close(tube[0]);
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::signal(SIGPIPE, SIG_DFL);
-        std::signal(SIGXFSZ, SIG_DFL);
-        if (chdir(dossier.c_str()) != 0) _exit(127);
-        const int entree = open("/dev/null", O_RDONLY);
-        const int sortie = sans_lecteur ? tube[1] : open("console.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int erreur = open("erreur.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (entree < 0 || sortie < 0 || erreur < 0) _exit(127);
-        dup2(entree, 0);
-        dup2(sortie, 1);
-        dup2(erreur, 2);
-        if (plafond != 0) {
-            const rlimit r{plafond, plafond};
-            if (setrlimit(RLIMIT_FSIZE, &r) != 0) _exit(127);
-        }
-        execl(KGVORN_PROG, KGVORN_PROG, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    if (sans_lecteur) close(tube[1]);
-    int w = 0;
-    if (pid < 0 || waitpid(pid, &w, 0) != pid) return {-1000, "", "fork"};
-    Resultat res{WIFEXITED(w) ? WEXITSTATUS(w) : WIFSIGNALED(w) ? -WTERMSIG(w) : -1000,
-                 lire(dossier / "console.out"), lire(dossier / "erreur.out")};
-    fs::remove(dossier / "console.out");
-    fs::remove(dossier / "erreur.out");
-    return res;
 }
 
 TEST(Signaux, RefusalReachesStandardErrorWhenStandardOutputHasNoReader) {

@@ -4,6 +4,7 @@
 // that writes either and on the 900-node plate.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -32,7 +33,8 @@ TEST(TailleKg, BoundsTheSizeOfEveryKgVornWritten) {
     int vus = 0;
     for (const auto& e : fs::directory_iterator(KGVORN_CAS)) {
         const fs::path c = e.path();
-        if (!fs::exists(c / "kg.vorn")) continue;
+        // A refused run leaves the earlier kg.vorn, which its case may hold to check it.
+        if (!fs::exists(c / "kg.vorn") || lire(c / "kg.vorn") == "ancien\n") continue;
         ASSERT_TRUE(charger_texte(calcul, lire(c / "maillage.msh")).erreur.empty()) << c;
         const TailleKg t = taille_kg();
         const uint64_t taille = fs::file_size(c / "kg.vorn");
@@ -60,8 +62,7 @@ TEST(TailleMtx, BoundsTheSizeOfEveryKgMtxWritten) {
     EXPECT_GE(vus, 2);
 
     // The plate's kg.mtx, written in a scratch folder.
-    const fs::path ici = fs::current_path(), d = fs::temp_directory_path() / "kgvorn_taille_mtx";
-    fs::create_directories(d);
+    const fs::path ici = fs::current_path(), d = commun::temporaire("kgvorn_taille_mtx");
     fs::current_path(d);
     ASSERT_TRUE(charger_texte(calcul, maillage_plaque()).erreur.empty());
     const uint64_t borne = taille_mtx_max(calcul);
@@ -103,10 +104,13 @@ TEST(TailleMtx, BoundsTheSizeOfEveryKgMtxWritten) {
 // A write of kg.mtx that fails while the threads are at work: the run ends with the file's
 // name and the reason, the file keeps its previous content, and no temporary file is left.
 // The threads the run keeps do not follow a fork: the death test runs in a process of its
-// own.
+// own, which runs this test again from its start, in the same folder (named in the
+// environment it inherits).
 TEST(EcritureMtx, AWriteThatFailsWhileTheThreadsWorkLeavesThePreviousFile) {
-    const fs::path ici = fs::current_path(), d = fs::temp_directory_path() / "kgvorn_panne_mtx";
-    fs::create_directories(d);
+    const char* parent = std::getenv("KGVORN_DOSSIER_PANNE_MTX");
+    const fs::path ici = fs::current_path();
+    const fs::path d = parent != nullptr ? fs::path(parent) : commun::temporaire("kgvorn_panne_mtx");
+    setenv("KGVORN_DOSSIER_PANNE_MTX", d.c_str(), 1);
     fs::current_path(d);
     ASSERT_TRUE(charger_texte(calcul, maillage_plaque()).erreur.empty());
     construire_k(calcul);
@@ -125,6 +129,7 @@ TEST(EcritureMtx, AWriteThatFailsWhileTheThreadsWorkLeavesThePreviousFile) {
     EXPECT_TRUE(lire(d / "kg.mtx") == avant);
     for (const auto& e : fs::directory_iterator(d))
         EXPECT_EQ(e.path().filename().string().rfind("kg.mtx.", 0), std::string::npos) << e.path();
+    unsetenv("KGVORN_DOSSIER_PANNE_MTX");
     fs::current_path(ici);
     fs::remove_all(d);
 }

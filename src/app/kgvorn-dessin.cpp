@@ -33,13 +33,14 @@ int main(int argc, char** argv) {
     construire_k(c);
     avertir_non_finis(c);
     dessiner(c);
-    publier();
     const auto compte = [](uint64_t n, const char* nom) {
         return std::to_string(n) + " " + nom + (n > 1 ? "s" : "");
     };
     std::cout << "maillage.svg \xE9" "crit : " << compte(nbnds, "noeud") << ", "
               << compte(nbelts, "triangle") << ", " << compte(nds_bord, "ressort")
               << ", matrice k d'ordre " << ordre_k() << "\n";
+    // Its line printed whole before the picture takes its place, as kgvorn's report.
     verifier_console();
+    publier();
     return 0;
 }

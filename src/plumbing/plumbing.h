@@ -3,6 +3,7 @@
 // lock and signals, and work shared out between threads. Nothing here knows of a plate.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -119,6 +120,12 @@ inline char* place(Sortie& s) {
 void fermer(Sortie& s);  // the file complete and closed: it waits for publier
 // Renames every output that `fermer` completed into place, all or none.
 void publier();
+// Where a write to `nom` lands: the path that its symbolic links lead to, followed link by
+// link (40 at most); that path need not exist. False, with err set, if they cannot be
+// followed. Every part of the program that asks where an output goes asks this.
+bool resoudre(const char* nom, char (&cible)[PATH_MAX], int& err);
+// The folder of the path `p`: "." for a bare name, "/" for a name at the root.
+std::string dossier_de(const char* p);
 
 // Work shared out between threads (equipe.cpp).
 // Runs f(0), ..., f(n - 1) and returns when all are done: f(0) on the calling thread, each

@@ -155,8 +155,8 @@ struct Bloquer {
     ~Bloquer() { sigprocmask(SIG_SETMASK, &avant, nullptr); }
 };
 
-// Follows the symbolic links from `nom` to the path that a write reaches; that path need
-// not exist. False, with err set, if it cannot be followed.
+}  // namespace
+
 bool resoudre(const char* nom, char (&cible)[PATH_MAX], int& err) {
     std::string p = nom;
     for (int tours = 0;; ++tours) {
@@ -193,6 +193,8 @@ std::string dossier_de(const char* cible) {
     return std::string(cible, static_cast<std::size_t>(barre - cible));
 }
 
+namespace {
+
 const char* genre(mode_t m) {
     if (S_ISFIFO(m)) return "tube nomm\xE9";
     if (S_ISCHR(m) || S_ISBLK(m)) return "p\xE9riph\xE9rique";
@@ -206,13 +208,42 @@ bool meme(const struct stat& a, const struct stat& b) {
 
 const char* maillage_lu = "maillage.msh";  // the mesh that the run reads
 
+// Whether the paths a and b name one entry of one folder, whether it exists or not: what is
+// written to one is written to the other. (Two hard links are two entries: each output
+// replaced takes only its own.)
+bool meme_place(const char* a, const char* b) {
+    const auto nom = [](const char* c) {
+        const char* barre = std::strrchr(c, '/');
+        return barre != nullptr ? barre + 1 : c;
+    };
+    struct stat sa, sb;
+    return std::strcmp(nom(a), nom(b)) == 0 && stat(dossier_de(a).c_str(), &sa) == 0 &&
+           stat(dossier_de(b).c_str(), &sb) == 0 && meme(sa, sb);
+}
+
+// Whether the names a and b are one entry of one folder, no symbolic link on the way: the
+// same file, not by a link.
+bool meme_entree(const char* a, const char* b) {
+    struct stat sa, sb;
+    return lstat(a, &sa) == 0 && lstat(b, &sb) == 0 && !S_ISLNK(sa.st_mode) &&
+           !S_ISLNK(sb.st_mode) && meme_place(a, b);
+}
+
+// Ends the run if output `nom`, reaching `cible`, reaches the place of output `autre` too:
+// the two would be written into one file.
+void distinctes(const char* nom, const char* cible, const char* autre, const char* ailleurs) {
+    if (meme_place(cible, ailleurs))
+        arreter(std::string("Erreur : impossible d'\xE9" "crire ") + nom + " : c'est aussi " +
+                autre + " (par un lien), les deux fichiers s'y m\xEAleraient");
+}
+
 // Why output `nom`, reaching `cible`, may not be written: empty if it may. `nul` is set
 // for /dev/null, which is written to directly.
 std::string refus(const char* nom, const char* cible, bool& nul) {
     const std::string creer = std::string("Erreur : impossible de cr\xE9" "er ") + nom + " : ";
     const std::string ecrire = std::string("Erreur : impossible d'\xE9" "crire ") + nom + " : ";
     nul = false;
-    struct stat st;
+    struct stat st = {};
     if (stat(cible, &st) != 0) {
         if (errno != ENOENT) return creer + std::strerror(errno);
     } else {
@@ -227,8 +258,10 @@ std::string refus(const char* nom, const char* cible, bool& nul) {
             return ecrire + "ce n'est pas un fichier ordinaire (" + genre(st.st_mode) + ")";
         struct stat m;
         if (stat(maillage_lu, &m) == 0 && meme(st, m))
-            return ecrire + "c'est " + maillage_lu + " lui-m\xEAme (par un lien), le calcul "
-                            "l'effacerait";
+            return ecrire + (meme_entree(nom, maillage_lu)
+                                 ? std::string("c'est le maillage que lit le calcul, qui l'effacerait")
+                                 : "c'est " + std::string(maillage_lu) +
+                                       " lui-m\xEAme (par un lien), le calcul l'effacerait");
         for (int fd : {1, 2}) {
             struct stat f;
             if (fstat(fd, &f) == 0 && meme(st, f))
@@ -238,7 +271,17 @@ std::string refus(const char* nom, const char* cible, bool& nul) {
         }
         if (access(cible, W_OK) != 0) return creer + std::strerror(errno);
     }
-    if (access(dossier_de(cible).c_str(), W_OK | X_OK) != 0) return creer + std::strerror(errno);
+    const std::string dossier = dossier_de(cible);
+    if (access(dossier.c_str(), W_OK | X_OK) != 0) return creer + std::strerror(errno);
+    // The file is replaced, not written in place: in a folder with the sticky bit (/tmp),
+    // only the file's owner or the folder's may, whoever may write the file.
+    struct stat d;
+    const uid_t moi = geteuid();
+    if (S_ISREG(st.st_mode) && stat(dossier.c_str(), &d) == 0 && (d.st_mode & S_ISVTX) != 0 &&
+        moi != 0 && st.st_uid != moi && d.st_uid != moi)
+        return std::string("Erreur : impossible de remplacer ") + nom + " : il est \xE0 un autre "
+               "utilisateur, dans un dossier o\xF9 seul le propri\xE9taire d'un fichier peut le "
+               "remplacer (sticky bit)";
     return "";
 }
 
@@ -274,15 +317,25 @@ bool verifier(const char* nom, Attente& a) {
 
 void commencer(std::initializer_list<const char*> noms, const char* maillage) {
     maillage_lu = maillage;
+    // The lock is held until the process ends. A folder that may be written but not read
+    // (mode 0333) cannot be opened to take it, and a file system without locks cannot take
+    // it: the run goes on unlocked, as it needs neither to read the folder nor to lock it.
     const int d = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (d < 0) arreter(std::string("Erreur : impossible d'ouvrir le dossier courant : ") + std::strerror(errno));
-    // Held until the process ends. A file system without locks lets the run go on unlocked.
-    if (flock(d, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+    if (d < 0 && errno != EACCES)
+        arreter(std::string("Erreur : impossible d'ouvrir le dossier courant : ") + std::strerror(errno));
+    if (d >= 0 && flock(d, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
         arreter("Erreur : un autre calcul est en cours dans ce dossier (verrou pris sur le "
                 "dossier) ; celui-ci n'a rien touch\xE9 : relancez-le quand l'autre aura fini");
+    static char cibles[nb_sorties][PATH_MAX];
+    const char* vues[nb_sorties];
+    int n = 0;
     for (const char* nom : noms) {
         Attente a;
-        verifier(nom, a);
+        if (!verifier(nom, a) && n < nb_sorties) {  // /dev/null takes any number of them
+            for (int j = 0; j < n; ++j) distinctes(nom, a.cible, vues[j], cibles[j]);
+            std::memcpy(cibles[n], a.cible, sizeof a.cible);
+            vues[n++] = nom;
+        }
         annoncer(nom);
     }
     installer();
@@ -306,6 +359,9 @@ void ouvrir(Sortie& s, const char* nom) {
         if (s.fd < 0) echec("de cr\xE9" "er", nom, errno);
         return;
     }
+    for (int i = 0; i < nb_attentes; ++i)
+        if (&attentes[i] != &a && attentes[i].provisoire[0] != '\0')
+            distinctes(nom, a.cible, attentes[i].nom, attentes[i].cible);
     // The new file takes the previous one's permissions, or those a new file gets.
     mode_t droits;
     struct stat st;
@@ -393,7 +449,9 @@ void publier() {
     // that the previous file keeps the temporary name until every output is in place (and
     // the file system does not start writing the new file out, as a rename over an
     // existing one makes ext4 do). Where there is no previous file, or the file system
-    // cannot exchange, a rename; the previous file then keeps a second name meanwhile.
+    // cannot exchange, a rename; the previous file then keeps a second name meanwhile: a
+    // hard link, or where the file system has none, the file itself renamed aside (its
+    // output then has no file for the instant between the two renames).
     int i = 0;
     int err = 0;
     for (; i < n; ++i) {
@@ -409,9 +467,23 @@ void publier() {
             break;
         }
         std::strcat(std::strcpy(a.garde, a.provisoire), "a");
-        if (link(a.cible, a.garde) != 0) a.garde[0] = '\0';
+        bool ecarte = false;
+        if (link(a.cible, a.garde) != 0) {
+            if (errno != ENOENT && rename(a.cible, a.garde) == 0) ecarte = true;
+            if (!ecarte) a.garde[0] = '\0';
+            if (!ecarte && errno != ENOENT) {
+                err = errno;
+                break;
+            }
+        }
         if (rename(a.provisoire, a.cible) != 0) {
             err = errno;
+            // The previous file back in its place; where that fails, it stays under its
+            // second name rather than be removed.
+            if (ecarte) {
+                rename(a.garde, a.cible);
+                a.garde[0] = '\0';
+            }
             break;
         }
         a.provisoire[0] = '\0';
@@ -425,14 +497,15 @@ void publier() {
             if (renameat2(AT_FDCWD, a.provisoire, AT_FDCWD, a.cible, RENAME_EXCHANGE) != 0)
                 a.provisoire[0] = '\0';  // the previous file stays under that name, not removed
         } else if (a.garde[0] != '\0') {
-            if (rename(a.garde, a.cible) == 0) a.garde[0] = '\0';
+            rename(a.garde, a.cible);
+            a.garde[0] = '\0';  // the previous file back, or left under that name, not removed
         } else {
-            unlink(a.cible);
+            unlink(a.cible);  // there was no previous file
         }
     }
     for (int j = 0; j < n; ++j) {
         Attente& a = attentes[j];
-        if (a.garde[0] != '\0') unlink(a.garde);
+        if (a.garde[0] != '\0') unlink(a.garde);  // a hard link, or the previous file replaced
         if (err == 0 && a.echange) {
             unlink(a.provisoire);  // the previous file
             a.provisoire[0] = '\0';

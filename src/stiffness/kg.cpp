@@ -109,9 +109,10 @@ int formater(char* p, long double v) {
 }  // namespace
 
 void ecrire_kg() {
-    const uint64_t lignes = ordre_k();
-    const uint64_t colonnes = colonnes_kg();
+    ecrire_kg(ordre_k(), colonnes_kg(), ligne_de_k);
+}
 
+void ecrire_kg(uint64_t lignes, uint64_t colonnes, LigneK (*colonne_de)(uint64_t)) {
     Sortie s;
     ouvrir(s, "kg.vorn");
     int large = 0;
@@ -128,10 +129,8 @@ void ecrire_kg() {
         char* const copie = copies + c * colonne;
         numeroter(copie, lignes, jt, nj);
 
-        // k is symmetric by construction (every mirror copy and every spring coupling
-        // copies the stored value), so column j is read as row j: its stored entries only.
         uint32_t fait = 0;  // offset in the copy of the first line not yet handed over
-        const LigneK l = ligne_de_k(j);
+        const LigneK l = colonne_de(j);
         for (std::size_t q = 0; q < l.n; ++q) {
             const long double& v = l.v[q];
             if (plus_zero(v)) continue;  // the ready text says 0 already

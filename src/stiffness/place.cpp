@@ -2,11 +2,9 @@
 // touched.
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "model.h"
@@ -29,32 +27,22 @@ uint64_t chiffres(uint64_t n) {
     return total;
 }
 
-// The folder of the file system that will hold the file `nom` of the working folder: where
-// its target is when it is a symbolic link. Empty when the question does not arise: `nom`
-// is a device or not a file at all, and writing it will say so. `ancien` tells whether a
-// file is there already, which stays until the new one has been written beside it.
-std::string dossier_de(const char* nom, bool& ancien) {
-    struct stat st;
+// The folder of the file system that will hold the output `nom`: where its symbolic links
+// lead, as the output is written (resoudre, model.h). Empty when the question does not
+// arise: the links cannot be followed, or they reach a device or what is not a file at all,
+// and writing it will say so. `ancien` tells whether a file is there already, which stays
+// until the new one has been written beside it.
+std::string dossier_sortie(const char* nom, bool& ancien) {
     ancien = false;
-    if (lstat(nom, &st) != 0) return ".";
-    if (S_ISLNK(st.st_mode)) {
-        std::string cible;
-        if (char* r = realpath(nom, nullptr)) {
-            cible = r;
-            std::free(r);
-            if (stat(cible.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
-            ancien = true;
-        } else {  // a link to a file yet to be made: it is made where the link points
-            char t[PATH_MAX];
-            const ssize_t n = readlink(nom, t, sizeof t);
-            if (n <= 0 || static_cast<std::size_t>(n) >= sizeof t) return "";
-            cible.assign(t, static_cast<std::size_t>(n));
-        }
-        const std::size_t barre = cible.rfind('/');
-        return barre == std::string::npos ? "." : barre == 0 ? "/" : cible.substr(0, barre);
+    char cible[PATH_MAX];
+    int err = 0;
+    if (!resoudre(nom, cible, err)) return "";
+    struct stat st;
+    if (stat(cible, &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return "";
+        ancien = true;
     }
-    ancien = S_ISREG(st.st_mode);
-    return ancien ? "." : "";
+    return dossier_de(cible);
 }
 
 }  // namespace
@@ -79,7 +67,7 @@ namespace {
 // it would take, what there is and `conseil` (if any) as the way out.
 void verifier_place(const char* nom, uint64_t taille, const char* conseil) {
     bool ancien = false;
-    const std::string dossier = dossier_de(nom, ancien);
+    const std::string dossier = dossier_sortie(nom, ancien);
     struct statvfs fs;
     if (dossier.empty() || statvfs(dossier.c_str(), &fs) != 0) return;
     const uint64_t libre =

@@ -42,7 +42,9 @@ void verifier_diagonale(Calcul& c);
 // the first one kg.vorn lists, the first triangle that gave one and why (a zero area, or
 // coordinates so large that their products overflow). Nothing when k is finite.
 void avertir_non_finis(const Calcul& c);
-// Writes k to "kg.vorn", column by column.
+// Writes k to "kg.vorn", column by column. k is symmetric by construction (every mirror
+// copy and every spring coupling copies the stored value), so column j is read as row j
+// (ligne_de_k, below): its stored entries only.
 void ecrire_kg();
 // Writes k to "kg.mtx" (Matrix Market, coordinate, real symmetric): its lower triangle, 1-based,
 // column by column, only the entries that are not +0, each to its last bit (21 digits, inf,
@@ -86,6 +88,12 @@ struct LigneK {
     std::size_t n;
 };
 LigneK ligne_de_k(uint64_t r);
+
+// The writer of kg.vorn on any table of `lignes` rows (at most 2 nbrnds) and `colonnes`
+// columns, held by its columns: colonne_de(j) gives column j's stored entries, rows
+// ascending; every other entry is +0. ecrire_kg is this on k; the tests give it a table of
+// a few rows and column numbers of five digits, whose k would take a kg.vorn of 1.2 GB.
+void ecrire_kg(uint64_t lignes, uint64_t colonnes, LigneK (*colonne_de)(uint64_t));
 
 // Where entry (p, q) of k stands in k_val (model.h): 0, the +0 of every entry that the
 // motif leaves out, when row p does not hold column q.

@@ -646,9 +646,12 @@ TEST_P(GrandeForme, LegendCellsAndMarksAreWhatKgvornComputes) {
     dit("cercl&#233; (" + std::to_string(k.repetes) + ")<");
     dit("surface nulle (" + std::to_string(k.aires_nulles) + ")<");
     dit("apr&#232;s lui (" + std::to_string(k.diagonales) + ")<");
-    dit("bord : " + std::to_string(aretes_de_bord(maillage)) + " ar&#234;tes d'un seul triangle, en " +
-        std::to_string(t.fermees) + " lignes ferm&#233;es" +
-        (t.ouvertes > 0 ? " et " + std::to_string(t.ouvertes) + " ouvertes," : "<"));
+    const auto combien = [](uint64_t n, const std::string& un, const std::string& plusieurs) {
+        return std::to_string(n) + " " + (n > 1 ? plusieurs : un);
+    };
+    dit("bord : " + combien(aretes_de_bord(maillage), "ar&#234;te", "ar&#234;tes") +
+        " d'un seul triangle, en " + combien(t.fermees, "ligne ferm&#233;e", "lignes ferm&#233;es") +
+        (t.ouvertes > 0 ? " et " + combien(t.ouvertes, "ouverte", "ouvertes") + "," : "<"));
     dit(">terme non nul de k (" + std::to_string(k.termes) +
         ") ; terme non nul d'une ligne ou colonne de ressort (" + std::to_string(k.termes_ressort) + ")<");
     dit("terme inf ou nan de k (" + std::to_string(k.non_finis) + ")<");
@@ -687,7 +690,7 @@ TEST_P(GrandeForme, LegendCellsAndMarksAreWhatKgvornComputes) {
     }();
     EXPECT_GE(xs.size(), k.ressorts > 0 ? 1u : 0u);
     EXPECT_LE(xs.size(), static_cast<std::size_t>(k.ressorts));
-    dit(") ; " + std::to_string(xs.size()) + " dessin&#233;s, &#224; 12 unit&#233;s");
+    dit(") ; " + combien(xs.size(), "dessin&#233;", "dessin&#233;s") + ", &#224; 12 unit&#233;s");
     for (std::size_t i = 1; i < xs.size(); ++i) EXPECT_GE(xs[i] - xs[i - 1], 11.95) << i;
 #ifdef KGVORN_XMLLINT
     bien_forme(d / "maillage.svg");

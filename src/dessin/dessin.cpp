@@ -660,15 +660,18 @@ void legender(const Page& g, const Examen& e, const Motif& mt, const Grand* gr) 
                       std::to_string(2 * gr->seuil) +
                       " noeuds : la plaque par son bord, au plus une marque de chaque sorte par "
                       "carr\xE9 de " + nb(pas_marque) + " unit\xE9s, k par cases");
-        ligne("cle_contour", "bord : " + std::to_string(bd.aretes) +
-                                 " ar\xEAtes d'un seul triangle, en " + std::to_string(bd.fermees) +
-                                 " lignes ferm\xE9" "es" +
-                                 (bd.ouvertes > 0 ? " et " + std::to_string(bd.ouvertes) +
-                                                        " ouvertes, au bout d'ar\xEAtes de trois "
-                                                        "triangles ou plus"
-                                                  : std::string()));
+        // A count and its noun, plural past one as in the rest of the legend.
+        const auto combien = [](uint64_t k, const char* un, const char* plusieurs) {
+            return std::to_string(k) + " " + (k > 1 ? plusieurs : un);
+        };
+        ligne("cle_contour",
+              "bord : " + combien(bd.aretes, "ar\xEAte", "ar\xEAtes") + " d'un seul triangle, en " +
+                  combien(bd.fermees, "ligne ferm\xE9" "e", "lignes ferm\xE9" "es") +
+                  (bd.ouvertes > 0 ? " et " + combien(bd.ouvertes, "ouverte", "ouvertes") +
+                                         ", au bout d'ar\xEAtes de trois triangles ou plus"
+                                   : std::string()));
         ligne("cle_ressort", "ressort sous un noeud de y = 0 (" + b + ") ; " +
-                                 std::to_string(gr->ressorts) + " dessin\xE9s, \xE0 " +
+                                 combien(gr->ressorts, "dessin\xE9", "dessin\xE9s") + ", \xE0 " +
                                  nb(pas_ressort) + " unit\xE9s au moins l'un de l'autre");
     }
     ligne("cle_proche", "noeud proche de y = 0 sans y \xEAtre, sans ressort (" +

@@ -12,7 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rep=${1:-5}
-[ -x /usr/bin/time ] || { echo "bench/dessin.sh needs GNU time (apt-get install time)" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "bench/dessin.sh needs GNU time: apt-get install time" >&2; exit 1; }
 cmake -S . -B build-1000000 -DNBRNDS=1000000 -DNBRELTS=2000000 -DKGVORN_TESTS=OFF >/dev/null
 cmake --build build-1000000 -j "$(nproc)" --target kgvorn-dessin >/dev/null
 top=$PWD
@@ -38,7 +38,8 @@ else
 fi
 prog=$top/build-1000000/kgvorn-dessin
 
-echo "== plate with a hole, $(sed -n 2p maillage.msh) nodes (build -DNBRNDS=1000000 -DNBRELTS=2000000)"
+echo "== plate with a hole, $(sed -n 2p maillage.msh) nodes" \
+  "(build -DNBRNDS=1000000 -DNBRELTS=2000000)"
 /usr/bin/time -f "%M" -o rss "$prog" > console
 : > a.txt
 for ((r = 1; r <= rep; r++)); do
@@ -46,9 +47,11 @@ for ((r = 1; r <= rep; r++)); do
 done
 echo "  $(cat console)"
 echo "  maillage.svg                  $(taille maillage.svg) (goal < 20 MB)"
-echo "  kgvorn-dessin, whole run      median $(mediane < a.txt) s of $rep   peak memory $(cat rss) KB"
+echo "  kgvorn-dessin, whole run      median $(mediane < a.txt) s of $rep" \
+  "  peak memory $(cat rss) KB"
 if command -v rsvg-convert > /dev/null; then
-  echo "  rsvg-convert to PNG           $(mesure rsvg-convert maillage.svg -o rsvg.png | awk '{print $1 / 1e6}') s   $work/rsvg.png"
+  t=$(mesure rsvg-convert maillage.svg -o rsvg.png)
+  echo "  rsvg-convert to PNG           $(awk -v t="$t" 'BEGIN {print t / 1e6}') s   $work/rsvg.png"
 fi
 chromium=$(command -v chromium || command -v chromium-browser || true)
 if [ -n "$chromium" ]; then
@@ -58,7 +61,8 @@ if [ -n "$chromium" ]; then
   t=$(mesure "$chromium" --headless --disable-gpu "${bac[@]}" --user-data-dir="$profil" \
         --window-size=1400,1000 --screenshot="$work/chromium.png" "file://$work/maillage.svg")
   rm -rf "$profil"
-  echo "  chromium --headless to PNG    $(awk -v t="$t" 'BEGIN {print t / 1e6}') s (starting the browser included)   $work/chromium.png"
+  echo "  chromium --headless to PNG    $(awk -v t="$t" 'BEGIN {print t / 1e6}') s" \
+    "(starting the browser included)   $work/chromium.png"
 fi
 
 echo "== the same mesh drawn triangle by triangle (KGVORN_DESSIN_SEUIL=100000000), once"

@@ -442,7 +442,8 @@ TEST(Dessin, PictureThatCannotBeWrittenEndsWithStatusOne) {
 std::string bande(int t, int isoles) {
     const auto n = [](int v) { return std::to_string(v); };
     std::string m = "$NOD\n" + n(t + 2 + isoles) + "\n";
-    for (int k = 1; k <= t + 2; ++k) m += n(k) + " " + n((k - 1) % 2) + " " + n((k - 1) / 2) + " 0\n";
+    for (int k = 1; k <= t + 2; ++k)
+        m += n(k) + " " + n((k - 1) % 2) + " " + n((k - 1) / 2) + " 0\n";
     for (int k = 1; k <= isoles; ++k) m += n(t + 2 + k) + " 3 " + n(k) + " 0\n";
     m += "$ENDNOD\n$ELM\n" + n(t) + "\n";
     for (int j = 1; j <= t; ++j) {
@@ -477,8 +478,9 @@ void PrintTo(const Seuil& c, std::ostream* os) {
 void verifier_seuils(const std::string& nom, const std::vector<Seuil>& cas, std::string& sautes) {
     const fs::path d = scratch(nom);
     for (const Seuil& c : cas) {
-        const Resultat r = dessiner(d, bande(c.triangles, c.isoles), "",
-                                    c.seuil ? std::string("env KGVORN_DESSIN_SEUIL='") + c.seuil + "'" : "");
+        const std::string env =
+            c.seuil ? std::string("env KGVORN_DESSIN_SEUIL='") + c.seuil + "'" : "";
+        const Resultat r = dessiner(d, bande(c.triangles, c.isoles), "", env);
         if (r.statut == 1 && (r.erreur.find("(nbrnds)") != std::string::npos ||
                               r.erreur.find("(nbrelts)") != std::string::npos)) {
             sautes += " " + testing::PrintToString(c) + ";";
@@ -497,7 +499,8 @@ void verifier_seuils(const std::string& nom, const std::vector<Seuil>& cas, std:
 // is not a whole number leaves the threshold where it was.
 TEST(Grand, LoweredThresholdSeparatesTheTwoForms) {
     std::string sautes;
-    verifier_seuils("dessin_seuil_10", {{10, 0, "10", false}, {11, 0, "10", true}, {1, 17, "10", false},
+    verifier_seuils("dessin_seuil_10",
+                    {{10, 0, "10", false}, {11, 0, "10", true}, {1, 17, "10", false},
                      {1, 18, "10", true}, {11, 0, "1e1", false}, {11, 0, "-1", false},
                      {11, 0, "", false}, {1, 0, "0", true}},
                     sautes);
@@ -531,11 +534,15 @@ Kgvorn calcul_kgvorn(const fs::path& d, const std::string& maillage) {
     const auto apres = [&](const std::string& motif) {
         const std::size_t p = k.console.find(motif);
         EXPECT_NE(p, std::string::npos) << motif;
-        return p == std::string::npos ? 0 : std::strtoll(k.console.c_str() + p + motif.size(), nullptr, 10);
+        return p == std::string::npos
+                   ? 0
+                   : std::strtoll(k.console.c_str() + p + motif.size(), nullptr, 10);
     };
     const auto fois = [&](const std::string& motif) {
         int64_t n = 0;
-        for (std::size_t p = k.console.find(motif); p != std::string::npos; p = k.console.find(motif, p + 1)) ++n;
+        for (std::size_t p = k.console.find(motif); p != std::string::npos;
+             p = k.console.find(motif, p + 1))
+            ++n;
         return n;
     };
     c.noeuds = apres("nombre de nds est");
@@ -650,14 +657,16 @@ TEST_P(GrandeForme, LegendCellsAndMarksAreWhatKgvornComputes) {
         return std::to_string(n) + " " + (n > 1 ? plusieurs : un);
     };
     dit("bord : " + combien(aretes_de_bord(maillage), "ar&#234;te", "ar&#234;tes") +
-        " d'un seul triangle, en " + combien(t.fermees, "ligne ferm&#233;e", "lignes ferm&#233;es") +
+        " d'un seul triangle, en " +
+        combien(t.fermees, "ligne ferm&#233;e", "lignes ferm&#233;es") +
         (t.ouvertes > 0 ? " et " + combien(t.ouvertes, "ouverte", "ouvertes") + "," : "<"));
     dit(">terme non nul de k (" + std::to_string(k.termes) +
-        ") ; terme non nul d'une ligne ou colonne de ressort (" + std::to_string(k.termes_ressort) + ")<");
+        ") ; terme non nul d'une ligne ou colonne de ressort (" +
+        std::to_string(k.termes_ressort) + ")<");
     dit("terme inf ou nan de k (" + std::to_string(k.non_finis) + ")<");
     const int64_t par = std::max<int64_t>(1, (k.ordre + 239) / 240);
-    dit("k d'ordre " + std::to_string(k.ordre) + " = 2 x " + std::to_string(k.noeuds) + " noeuds + " +
-        std::to_string(k.ressorts) + " ressorts" +
+    dit("k d'ordre " + std::to_string(k.ordre) + " = 2 x " + std::to_string(k.noeuds) +
+        " noeuds + " + std::to_string(k.ressorts) + " ressorts" +
         (par > 1 ? ", les lignes de kg.vorn ; une case = " + std::to_string(par) + " x " +
                        std::to_string(par) + " termes<"
                  : std::string(", les lignes de kg.vorn ; une case = un terme<")));

@@ -13,7 +13,6 @@
 #include <cstring>
 #include <functional>
 #include <string>
-#include <tuple>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -180,7 +179,7 @@ Motif remplir() {
     }
     for (int i = 0; i < m.cases; ++i)
         for (int j = 0; j < m.cases; ++j)
-            if (compte[i][j] > 0 && decade(compte[i][j]) > m.decades) m.decades = decade(compte[i][j]);
+            if (compte[i][j] > 0) m.decades = std::max(m.decades, decade(compte[i][j]));
     return m;
 }
 
@@ -468,7 +467,9 @@ Bord trouver_bord() {
 struct Marques {
     std::unordered_set<uint64_t> vues;
     bool nouvelle(double px, double py) {
-        const auto c = [](double v) { return static_cast<uint64_t>(std::floor(v / pas_marque) + 1e6); };
+        const auto c = [](double v) {
+            return static_cast<uint64_t>(std::floor(v / pas_marque) + 1e6);  // v within 1e6
+        };
         return vues.insert(c(px) * 4000000 + c(py)).second;
     }
 };
@@ -508,15 +509,14 @@ uint64_t dessiner_bord(const Page& g, const Bord& b) {
     if (!lignes.empty()) mettre("<path class=\"contour\" d=\"" + lignes + "\"/>\n");
 
     mettre("</g>\n<g id=\"signales\">\n");
-    for (const auto& [drapeau, classe, r] :
-         {std::tuple<uint8_t, const char*, double>{elt_diagonale, "diagonale", 3.5},
-          {elt_aire_nulle, "aire_nulle", 2.5}}) {
+    for (const Signale& sg : signales_elt) {
         Marques vues;
         for (int64_t j = 1; j <= nbelts; ++j)
-            if (elt_signale[j] & drapeau) {
+            if (elt_signale[j] & sg.drapeau) {
                 const double cx = (m.px(elt[j][1]) + m.px(elt[j][2]) + m.px(elt[j][3])) / 3;
                 const double cy = (m.py(elt[j][1]) + m.py(elt[j][2]) + m.py(elt[j][3])) / 3;
-                if (vues.nouvelle(cx, cy)) mettre(cercle(classe, cx, cy, r));
+                if (vues.nouvelle(cx, cy))
+                    mettre(cercle(sg.classe, cx, cy, sg.drapeau == elt_diagonale ? 3.5 : 2.5));
             }
     }
     Marques repetes;
@@ -578,12 +578,13 @@ void dessiner_matrice(const Page& g, const Motif& mt, bool grand) {
             const int v = genre(r, c);
             int fin = c + 1;
             while (fin < mt.cases && genre(r, fin) == v) ++fin;
+            const std::string classe = !grand ? classe_cellule[v]
+                                       : v < 0 ? "terme_non_fini"
+                                               : "densite_" + std::to_string(v);
             if (v != 0)
-                mettre("<rect class=\"" +
-                       (!grand ? std::string(classe_cellule[v])
-                               : v < 0 ? std::string("terme_non_fini") : "densite_" + std::to_string(v)) +
-                       "\" x=\"" + std::to_string(c) + "\" y=\"" + std::to_string(r) +
-                       "\" width=\"" + std::to_string(fin - c) + "\" height=\"1\"/>\n");
+                mettre("<rect class=\"" + classe + "\" x=\"" + std::to_string(c) + "\" y=\"" +
+                       std::to_string(r) + "\" width=\"" + std::to_string(fin - c) +
+                       "\" height=\"1\"/>\n");
             c = fin;
         }
     mettre("</g>\n<rect class=\"cadre\" x=\"" + nb(g.XM) + "\" y=\"" + nb(g.YM) + "\" width=\"" +

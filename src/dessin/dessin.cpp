@@ -396,7 +396,9 @@ Bord trouver_bord() {
     const uint64_t n = static_cast<uint64_t>(nbnds);
     // Every edge of every triangle filed under its lower node: an edge filed there once is
     // on the outline. A triangle that names a node twice has one edge twice, and no other.
-    std::vector<uint64_t> debut(n + 2, 0), autre;
+    // The other node in 32 bits, as k's columns are: the largest table here.
+    std::vector<uint64_t> debut(n + 2, 0);
+    std::vector<uint32_t> autre;
     const auto arete = [](int64_t j, int k) {
         const uint64_t a = elt[j][1 + k], b = elt[j][1 + (k + 1) % 3];
         return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
@@ -410,7 +412,8 @@ Bord trouver_bord() {
         std::vector<uint64_t> p(debut.begin(), debut.end() - 1);
         for (int64_t j = 1; j <= nbelts; ++j)
             for (int k = 0; k < 3; ++k)
-                if (const auto [a, b] = arete(j, k); a != b) autre[p[a]++] = b;
+                if (const auto [a, b] = arete(j, k); a != b)
+                    autre[p[a]++] = static_cast<uint32_t>(b);
     }
     std::vector<std::pair<uint64_t, uint64_t>> aretes;
     std::vector<uint64_t> degre(n + 2, 0);  // outline edges at each node
@@ -425,7 +428,7 @@ Bord trouver_bord() {
             }
         }
     }
-    std::vector<uint64_t>().swap(autre);
+    std::vector<uint32_t>().swap(autre);
 
     // The edges at each node, then the lines walked along them: first from the nodes where
     // an odd number of them meet (a line can only end there: at an edge of three triangles

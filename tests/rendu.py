@@ -6,7 +6,10 @@ For a few meshes, runs the drawing program, renders "maillage.svg" with headless
 (Debian ``chromium``) and with ``rsvg-convert`` (``librsvg2-bin``), and checks each PNG as a
 reader would look at it: the picture has the size the SVG asks for and is not blank; the
 plate's fill colour is found inside its triangles and not outside them; the springs, the
-matrix terms and the reported triangles show in their colours. The PNGs stay in
+matrix terms and the reported triangles show in their colours. Some meshes are drawn in the
+large form too (KGVORN_DESSIN_SEUIL lowered), where the plate is its filled outline: the
+plate's colour must then be found inside the triangles of the same mesh's full picture,
+which puts the plate at the same place on the page. The PNGs stay in
 SCRATCH_DIR/<mesh>/ to be looked at. Needs PIL (Debian's python3 has it through
 python3-matplotlib); exits with 77, which CTest takes as skipped, when a tool is missing.
 """
@@ -29,12 +32,15 @@ TERME = (0x1F, 0x3B, 0x73)    # .terme fill
 AIRE = (0xE5, 0x39, 0x35)     # .aire_nulle fill and stroke
 FOND = (0xFF, 0xFF, 0xFF)
 
-# Mesh folder, then colours that must show (besides the plate's), then whether the middle
-# of the plate's extent must be empty (the hole).
+# Mesh folder, then colours that must show (besides the plate's), whether the middle of the
+# plate's extent must be empty (the hole), and KGVORN_DESSIN_SEUIL for the large form (None:
+# the full form, as the program draws these meshes).
 MAILLAGES = [
-    ("examples/plaque_trouee", [RESSORT, TERME], True),
-    ("tests/cas/carre", [RESSORT, TERME], False),
-    ("tests/cas/surface_nulle", [AIRE, RESSORT, TERME], False),
+    ("examples/plaque_trouee", [RESSORT, TERME], True, None),
+    ("tests/cas/carre", [RESSORT, TERME], False, None),
+    ("tests/cas/surface_nulle", [AIRE, RESSORT, TERME], False, None),
+    ("examples/plaque_trouee", [RESSORT, TERME], True, "0"),
+    ("tests/cas/surface_nulle", [AIRE, RESSORT, TERME], False, "0"),
 ]
 
 
@@ -58,8 +64,9 @@ def rayon_inscrit(t):
     return 2 * aire / (a + b + c) if a + b + c > 0 else 0
 
 
-def verifier(png, svg, couleurs, trou):
-    """The faults found in one rendered picture, as a list of sentences."""
+def verifier(png, svg, couleurs, trou, plaque):
+    """The faults found in one rendered picture, as a list of sentences; `plaque` is the
+    triangles on the page."""
     fautes = []
     largeur = int(float(re.search(r'<svg [^>]*width="([\d.]+)"', svg).group(1)))
     hauteur = int(float(re.search(r'<svg [^>]*height="([\d.]+)"', svg).group(1)))
@@ -76,7 +83,7 @@ def verifier(png, svg, couleurs, trou):
     # Inside the triangles that are large enough: points between the centre and each edge,
     # clear of the numbers written at the centre and beside the nodes.
     vus = bons = 0
-    for t in triangles(svg):
+    for t in plaque:
         if rayon_inscrit(t) < 9:
             continue
         gx = sum(p[0] for p in t) / 3
@@ -94,8 +101,8 @@ def verifier(png, svg, couleurs, trou):
     if not proche(px[largeur - 3, hauteur - 3], FOND, 3):
         fautes.append("the corner of the page is %s, not white" % (px[largeur - 3, hauteur - 3],))
     if trou:
-        xs = [p[0] for t in triangles(svg) for p in t]
-        ys = [p[1] for t in triangles(svg) for p in t]
+        xs = [p[0] for t in plaque for p in t]
+        ys = [p[1] for t in plaque for p in t]
         c = px[int((min(xs) + max(xs)) / 2), int((min(ys) + max(ys)) / 2)]
         if proche(c, PLAQUE):
             fautes.append("the middle of the hole has the plate's colour")
@@ -106,6 +113,19 @@ def verifier(png, svg, couleurs, trou):
     return fautes
 
 
+def dessiner(programme, d, seuil):
+    """Runs the drawing program in d, with KGVORN_DESSIN_SEUIL=seuil unless seuil is None;
+    returns the SVG it wrote."""
+    env = dict(os.environ)
+    env.pop("KGVORN_DESSIN_SEUIL", None)
+    if seuil is not None:
+        env["KGVORN_DESSIN_SEUIL"] = seuil
+    subprocess.run([programme], cwd=d, check=True, env=env, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    with open(os.path.join(d, "maillage.svg"), encoding="ascii") as f:
+        return f.read()
+
+
 def main():
     dessin, source, dossier = (os.path.abspath(a) for a in sys.argv[1:4])
     chromium = shutil.which("chromium") or shutil.which("chromium-browser")
@@ -114,22 +134,26 @@ def main():
         print("needs chromium and rsvg-convert (Debian chromium, librsvg2-bin)")
         sys.exit(77)
     fautes = []
-    for nom, couleurs, trou in MAILLAGES:
-        d = os.path.join(dossier, os.path.basename(nom))
+    for nom, couleurs, trou, seuil in MAILLAGES:
+        d = os.path.join(dossier, os.path.basename(nom) + ("_grand" if seuil else ""))
         shutil.rmtree(d, ignore_errors=True)
         os.makedirs(d)
         shutil.copy(os.path.join(source, nom, "maillage.msh"), d)
-        subprocess.run([dessin], cwd=d, check=True, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
+        # The full form first: where its triangles are, the plate must show in both forms.
+        plaque = triangles(dessiner(dessin, d, None))
+        if seuil is not None:
+            nom += " (KGVORN_DESSIN_SEUIL=%s)" % seuil
+        svg = dessiner(dessin, d, seuil)
         svg_nom = os.path.join(d, "maillage.svg")
-        with open(svg_nom, encoding="ascii") as f:
-            svg = f.read()
+        if seuil is not None and 'class="contour"' not in svg:
+            fautes.append("%s: not drawn in the large form" % nom)
         largeur = re.search(r'<svg [^>]*width="([\d.]+)"', svg).group(1)
         hauteur = re.search(r'<svg [^>]*height="([\d.]+)"', svg).group(1)
 
         png = os.path.join(d, "rsvg.png")
         subprocess.run([rsvg, "-o", png, svg_nom], check=True)
-        fautes += ["%s, rsvg-convert: %s" % (nom, f) for f in verifier(png, svg, couleurs, trou)]
+        fautes += ["%s, rsvg-convert: %s" % (nom, f)
+                   for f in verifier(png, svg, couleurs, trou, plaque)]
 
         png = os.path.join(d, "chromium.png")
         with tempfile.TemporaryDirectory() as profil:
@@ -141,7 +165,8 @@ def main():
                 cmd.append("--no-sandbox")
             subprocess.run(cmd + ["file://" + os.path.abspath(svg_nom)], check=True,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
-        fautes += ["%s, chromium: %s" % (nom, f) for f in verifier(png, svg, couleurs, trou)]
+        fautes += ["%s, chromium: %s" % (nom, f)
+                   for f in verifier(png, svg, couleurs, trou, plaque)]
         print("%s: rendered in %s" % (nom, d))
     for f in fautes:
         print("FAULT: " + f)

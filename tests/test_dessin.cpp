@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,12 +37,17 @@ std::size_t compter(const std::string& svg, const std::string& classe) {
     return n;
 }
 
+// "1 noeud", "2 noeuds": the counts as the program writes them.
+std::string compte(int64_t n, const std::string& nom) {
+    return std::to_string(n) + " " + nom + (n > 1 ? "s" : "");
+}
+
 // A folder with the mesh and an earlier run's outputs, the drawing program run in it.
 Resultat dessiner(const fs::path& d, const std::string& maillage,
-                  const std::string& arguments = "") {
+                  const std::string& arguments = "", const std::string& environnement = "") {
     ecrire(d / "maillage.msh", maillage);
     for (const char* f : {"maillage.vorn", "kg.vorn", "maillage.svg"}) ecrire(d / f, ancien);
-    return lancer(d, arguments, KGVORN_DESSIN);
+    return lancer(d, arguments, KGVORN_DESSIN, environnement);
 }
 
 // The pattern of k as kg.vorn prints it: kind 1 for a node's term, 2 for a term in a
@@ -131,9 +138,6 @@ TEST_P(Contenu, PictureShowsWhatTheRunComputesAndLeavesKgvornsFilesAlone) {
     const Resultat r = dessiner(d, maillage);
     ASSERT_EQ(r.statut, 0) << r.erreur;
     const int64_t ordre = 2 * t.noeuds + t.ressorts;
-    const auto compte = [](int64_t n, const std::string& nom) {
-        return std::to_string(n) + " " + nom + (n > 1 ? "s" : "");
-    };
     EXPECT_EQ(r.console, "maillage.svg \xE9" "crit : " + compte(t.noeuds, "noeud") + ", " +
                              compte(t.triangles, "triangle") + ", " +
                              compte(t.ressorts, "ressort") + ", matrice k d'ordre " +
@@ -204,7 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The pictures themselves, byte for byte: each folder of tests/dessin holds a mesh and the
-// maillage.svg expected for it, so that any change to the drawing is a diff in review. When
+// maillage.svg expected for it, so that any change to the drawing is a diff in review; a
+// file "seuil" there sets KGVORN_DESSIN_SEUIL, for the large form of a small mesh. When
 // the picture changes on purpose, `bash tests/dessin/refaire.sh BUILD-FOLDER` draws them
 // again; look at them (rsvg-convert maillage.svg -o maillage.png) before committing.
 std::vector<std::string> images() {
@@ -220,7 +225,10 @@ class Image : public testing::TestWithParam<std::string> {};
 TEST_P(Image, PictureIsTheExpectedBytes) {
     const fs::path src = fs::path(KGVORN_DESSIN_CAS) / GetParam();
     const fs::path d = scratch("dessin_image_" + GetParam());
-    const Resultat r = dessiner(d, lire(src / "maillage.msh"));
+    std::string seuil;
+    if (fs::exists(src / "seuil")) seuil = "env KGVORN_DESSIN_SEUIL=" + lire(src / "seuil");
+    seuil.erase(std::remove(seuil.begin(), seuil.end(), '\n'), seuil.end());
+    const Resultat r = dessiner(d, lire(src / "maillage.msh"), "", seuil);
     ASSERT_EQ(r.statut, 0) << r.erreur;
     const std::string svg = lire(d / "maillage.svg"), attendu = lire(src / "maillage.svg");
     if (svg != attendu) {
@@ -453,5 +461,309 @@ TEST(Dessin, LineThatCannotBePrintedLeavesThePreviousPicture) {
             << sortie << ": a temporary file is left";
     }
 }
+
+
+// The large form: past 5,000 triangles or 10,000 nodes the plate is drawn by its outline and
+// the matrix by the count of terms in each cell. KGVORN_DESSIN_SEUIL, a number of triangles,
+// takes the place of 5,000, so that these tests draw the large form of small meshes.
+
+// A strip of t triangles, all counter-clockwise, on t + 2 nodes that zigzag up two columns,
+// and `isoles` nodes in no triangle beside it.
+std::string bande(int t, int isoles) {
+    const auto n = [](int v) { return std::to_string(v); };
+    std::string m = "$NOD\n" + n(t + 2 + isoles) + "\n";
+    for (int k = 1; k <= t + 2; ++k)
+        m += n(k) + " " + n((k - 1) % 2) + " " + n((k - 1) / 2) + " 0\n";
+    for (int k = 1; k <= isoles; ++k) m += n(t + 2 + k) + " 3 " + n(k) + " 0\n";
+    m += "$ENDNOD\n$ELM\n" + n(t) + "\n";
+    for (int j = 1; j <= t; ++j) {
+        const int pair = j % 2 == 0;  // every other triangle's nodes the other way round
+        m += n(j) + " 2 1 1 3 " + n(j) + " " + n(j + 1 + pair) + " " + n(j + 2 - pair) + "\n";
+    }
+    return m + "$ENDELM\n";
+}
+
+// Whether a picture is of the large form, as its legend says: its plate drawn by one
+// outline at most, and by no triangle.
+bool forme_grande(const std::string& svg, int64_t triangles) {
+    const bool grand = svg.find("la plaque par son bord") != std::string::npos;
+    EXPECT_EQ(compter(svg, "triangle"), grand ? 0u : static_cast<std::size_t>(triangles));
+    EXPECT_LE(compter(svg, "contour"), grand ? 1u : 0u);
+    return grand;
+}
+
+struct Seuil {
+    int triangles, isoles;  // the strip and its nodes in no triangle
+    const char* seuil;      // KGVORN_DESSIN_SEUIL, or nullptr for none
+    bool grand;             // drawn in the large form
+};
+
+void PrintTo(const Seuil& c, std::ostream* os) {
+    *os << c.triangles << " triangles, " << c.isoles << " nodes alone, seuil "
+        << (c.seuil ? c.seuil : "unset");
+}
+
+// Runs the drawing program on each strip and checks its form; a strip that this build's
+// tables cannot hold is left out, its name put in `sautes`.
+void verifier_seuils(const std::string& nom, const std::vector<Seuil>& cas, std::string& sautes) {
+    const fs::path d = scratch(nom);
+    for (const Seuil& c : cas) {
+        const std::string env =
+            c.seuil ? std::string("env KGVORN_DESSIN_SEUIL='") + c.seuil + "'" : "";
+        const Resultat r = dessiner(d, bande(c.triangles, c.isoles), "", env);
+        if (r.statut == 1 && (r.erreur.find("(nbrnds)") != std::string::npos ||
+                              r.erreur.find("(nbrelts)") != std::string::npos)) {
+            sautes += " " + testing::PrintToString(c) + ";";
+            continue;
+        }
+        ASSERT_EQ(r.statut, 0) << testing::PrintToString(c) << ": " << r.erreur;
+        const std::string svg = lire(d / "maillage.svg");
+        EXPECT_EQ(forme_grande(svg, c.triangles), c.grand) << testing::PrintToString(c);
+        EXPECT_LT(svg.size(), 2u << 20) << testing::PrintToString(c);
+    }
+    fs::remove_all(d);
+}
+
+// On each side of both bounds, lowered to 10 triangles (and 20 nodes) for the test: t
+// triangles drawn one by one, t + 1 by the outline; the same for 2 t nodes. A setting that
+// is not a whole number leaves the threshold where it was.
+TEST(Grand, LoweredThresholdSeparatesTheTwoForms) {
+    std::string sautes;
+    verifier_seuils("dessin_seuil_10",
+                    {{10, 0, "10", false}, {11, 0, "10", true}, {1, 17, "10", false},
+                     {1, 18, "10", true}, {11, 0, "1e1", false}, {11, 0, "-1", false},
+                     {11, 0, "", false}, {1, 0, "0", true}},
+                    sautes);
+    EXPECT_EQ(sautes, "");
+}
+
+// The threshold itself: 5,000 triangles drawn one by one, 5,001 by the outline, and so
+// 10,000 and 10,001 nodes; in a build whose tables hold such strips.
+TEST(Grand, DefaultThresholdIsFiveThousandTrianglesOrTenThousandNodes) {
+    std::string sautes;
+    verifier_seuils("dessin_seuil_5000", {{5000, 0, nullptr, false}, {5001, 0, nullptr, true},
+                     {1, 9997, nullptr, false}, {1, 9998, nullptr, true}},
+                    sautes);
+    if (!sautes.empty()) GTEST_SKIP() << "this build's tables do not hold:" << sautes;
+}
+
+// The counts that kgvorn gives for the same mesh: its console's, and kg.mtx's terms by cell
+// of `par` x `par`: their number, and whether one of them is inf or nan.
+struct Kgvorn {
+    int64_t noeuds = 0, triangles = 0, ressorts = 0, repetes = 0, aires_nulles = 0, diagonales = 0;
+    int64_t ordre = 0;
+    uint64_t termes = 0, termes_ressort = 0, non_finis = 0;
+    std::map<std::pair<int64_t, int64_t>, std::pair<uint64_t, bool>> cases;
+};
+
+Kgvorn calcul_kgvorn(const fs::path& d, const std::string& maillage) {
+    ecrire(d / "maillage.msh", maillage);
+    const Resultat k = lancer(d, "--mtx");
+    EXPECT_EQ(k.statut, 0) << k.erreur;
+    Kgvorn c;
+    const auto apres = [&](const std::string& motif) {
+        const std::size_t p = k.console.find(motif);
+        EXPECT_NE(p, std::string::npos) << motif;
+        return p == std::string::npos
+                   ? 0
+                   : std::strtoll(k.console.c_str() + p + motif.size(), nullptr, 10);
+    };
+    const auto fois = [&](const std::string& motif) {
+        int64_t n = 0;
+        for (std::size_t p = k.console.find(motif); p != std::string::npos;
+             p = k.console.find(motif, p + 1))
+            ++n;
+        return n;
+    };
+    c.noeuds = apres("nombre de nds est");
+    c.triangles = apres("nombre des \xE9l\xE9ments est");
+    c.ressorts = apres("nbre de nds du bord =");
+    c.repetes = fois("ERREUR !!! l'elt ");
+    c.aires_nulles = fois("A=0 pour l'");
+    c.diagonales = fois("k[i][i] = 0 pour l'elt ");
+
+    std::istringstream mtx(lire(d / "kg.mtx"));
+    std::string ligne;
+    while (std::getline(mtx, ligne) && ligne[0] == '%') {
+    }
+    c.ordre = std::strtoll(ligne.c_str(), nullptr, 10);
+    const int64_t par = std::max<int64_t>(1, (c.ordre + 239) / 240), n2 = 2 * c.noeuds;
+    const auto noter = [&](int64_t i, int64_t j, long double v) {
+        auto& [nombre, non_fini] = c.cases[{(i - 1) / par, (j - 1) / par}];
+        ++nombre;
+        non_fini = non_fini || !std::isfinite(v);
+        ++(!std::isfinite(v) ? c.non_finis : i > n2 || j > n2 ? c.termes_ressort : c.termes);
+    };
+    while (std::getline(mtx, ligne)) {
+        char* fin;
+        const int64_t i = std::strtoll(ligne.c_str(), &fin, 10), j = std::strtoll(fin, &fin, 10);
+        const long double v = std::strtold(fin, nullptr);
+        if (v == 0) continue;  // -0, which kg.mtx writes and the picture counts as zero
+        noter(i, j, v);
+        if (i != j) noter(j, i, v);
+    }
+    return c;
+}
+
+// The outline counted from the mesh itself: the edges that belong to one triangle only.
+uint64_t aretes_de_bord(const std::string& maillage) {
+    std::map<std::pair<uint64_t, uint64_t>, int> aretes;
+    std::istringstream m(maillage.substr(maillage.find("$ELM")));
+    std::string ligne;
+    std::getline(m, ligne);
+    std::getline(m, ligne);
+    while (std::getline(m, ligne) && ligne.rfind("$ENDELM", 0) != 0) {
+        std::istringstream l(ligne);
+        std::vector<uint64_t> v;
+        for (uint64_t n; l >> n;) v.push_back(n);
+        if (v.size() < 8 || v[1] != 2) continue;
+        const uint64_t t[3] = {v[5], v[6], v[7]};
+        for (int k = 0; k < 3; ++k)
+            if (t[k] != t[(k + 1) % 3]) ++aretes[std::minmax(t[k], t[(k + 1) % 3])];
+    }
+    return static_cast<uint64_t>(
+        std::count_if(aretes.begin(), aretes.end(), [](const auto& a) { return a.second == 1; }));
+}
+
+// The cells drawn in the large form: the decade of their count, -1 for a term inf or nan.
+std::map<std::pair<int64_t, int64_t>, int> cases_grand(const std::string& svg) {
+    std::map<std::pair<int64_t, int64_t>, int> c;
+    const auto champ = [&](std::size_t p, const char* nom) {
+        const std::size_t q = svg.find(std::string(" ") + nom + "=\"", p);
+        return std::strtoll(svg.c_str() + q + std::strlen(nom) + 3, nullptr, 10);
+    };
+    for (const std::string motif : {"<rect class=\"densite_", "<rect class=\"terme_non_fini\""})
+        for (std::size_t p = svg.find(motif); p != std::string::npos; p = svg.find(motif, p + 1)) {
+            const int genre = motif.back() == '_' ? std::atoi(svg.c_str() + p + motif.size()) : -1;
+            const int64_t x = champ(p, "x"), y = champ(p, "y"), w = champ(p, "width");
+            for (int64_t k = x; k < x + w; ++k) c[{y, k}] = genre;
+        }
+    return c;
+}
+
+int decade(uint64_t n) { return n < 10 ? 1 : 1 + decade(n / 10); }
+
+struct Grande {
+    const char* nom;
+    std::string (*maillage)();
+    int64_t seuls, proches;     // the warnings' counts
+    uint64_t fermees, ouvertes; // lines of the outline
+};
+
+void PrintTo(const Grande& g, std::ostream* os) { *os << g.nom; }
+
+class GrandeForme : public testing::TestWithParam<Grande> {};
+
+// Every count of the legend against kgvorn's console and kg.mtx for the same mesh, the
+// outline against the edges counted here, the cells' shades against the terms of kg.mtx;
+// the marks and the springs at most as many as their counts, and at least one of each kind
+// that there is; the springs' spacing; well-formed, and the same bytes on a second run.
+TEST_P(GrandeForme, LegendCellsAndMarksAreWhatKgvornComputes) {
+    const Grande& t = GetParam();
+    const std::string maillage = t.maillage();
+    const fs::path d = scratch(std::string("grand_") + t.nom);
+    const std::string seuil = "env KGVORN_DESSIN_SEUIL=0";
+    const Resultat r = dessiner(d, maillage, "", seuil);
+    ASSERT_EQ(r.statut, 0) << r.erreur;
+    const std::string svg = lire(d / "maillage.svg");
+    const Kgvorn k = calcul_kgvorn(scratch(std::string("grand_kgvorn_") + t.nom), maillage);
+    EXPECT_TRUE(forme_grande(svg, k.triangles));
+    EXPECT_TRUE(ascii(svg));
+    for (const char* couche : {"plaque", "signales", "ressorts", "noeuds", "matrice",
+                               "graduations", "legende"})
+        EXPECT_NE(svg.find(std::string("<g id=\"") + couche + "\""), std::string::npos) << couche;
+
+    const auto dit = [&](const std::string& t) {
+        EXPECT_NE(svg.find(t), std::string::npos) << "the legend does not say: " << t;
+    };
+    dit(">" + compte(k.noeuds, "noeud") + ", " + compte(k.triangles, "triangle") + " ; ");
+    dit("ressort sous un noeud de y = 0 (" + std::to_string(k.ressorts) + ") ; ");
+    dit("sans ressort (" + std::to_string(t.proches) + ")<");
+    dit("noeud d'aucun triangle (" + std::to_string(t.seuls) + ")<");
+    dit("cercl&#233; (" + std::to_string(k.repetes) + ")<");
+    dit("surface nulle (" + std::to_string(k.aires_nulles) + ")<");
+    dit("apr&#232;s lui (" + std::to_string(k.diagonales) + ")<");
+    const auto combien = [](uint64_t n, const std::string& un, const std::string& plusieurs) {
+        return std::to_string(n) + " " + (n > 1 ? plusieurs : un);
+    };
+    dit("bord : " + combien(aretes_de_bord(maillage), "ar&#234;te", "ar&#234;tes") +
+        " d'un seul triangle, en " +
+        combien(t.fermees, "ligne ferm&#233;e", "lignes ferm&#233;es") +
+        (t.ouvertes > 0 ? " et " + combien(t.ouvertes, "ouverte", "ouvertes") + "," : "<"));
+    dit(">terme non nul de k (" + std::to_string(k.termes) +
+        ") ; terme non nul d'une ligne ou colonne de ressort (" +
+        std::to_string(k.termes_ressort) + ")<");
+    dit("terme inf ou nan de k (" + std::to_string(k.non_finis) + ")<");
+    const int64_t par = std::max<int64_t>(1, (k.ordre + 239) / 240);
+    dit("k d'ordre " + std::to_string(k.ordre) + " = 2 x " + std::to_string(k.noeuds) +
+        " noeuds + " + std::to_string(k.ressorts) + " ressorts" +
+        (par > 1 ? ", les lignes de kg.vorn ; une case = " + std::to_string(par) + " x " +
+                       std::to_string(par) + " termes<"
+                 : std::string(", les lignes de kg.vorn ; une case = un terme<")));
+
+    std::map<std::pair<int64_t, int64_t>, int> attendues;
+    int decades = 0;
+    for (const auto& [c, v] : k.cases) {
+        attendues[c] = v.second ? -1 : decade(v.first);
+        if (!v.second) decades = std::max(decades, decade(v.first));
+    }
+    EXPECT_TRUE(cases_grand(svg) == attendues) << "the cells differ from kg.mtx's terms";
+    for (int i = 1; i <= decades + 1; ++i)  // a key for each shade drawn, and no more
+        EXPECT_EQ(compter(svg, "cle_densite_" + std::to_string(i)), i <= decades ? 1u : 0u) << i;
+
+    // The marks: some of each kind there is, never more than there are.
+    for (const auto& [classe, nombre] :
+         {std::pair<const char*, int64_t>{"repete", k.repetes}, {"aire_nulle", k.aires_nulles},
+          {"diagonale", k.diagonales}, {"seul", t.seuls}, {"proche", t.proches}}) {
+        const std::size_t n = compter(svg, classe);
+        EXPECT_LE(n, static_cast<std::size_t>(nombre)) << classe;
+        EXPECT_GE(n, nombre > 0 ? 1u : 0u) << classe;
+    }
+    // The springs: from left to right, at least 12 units apart, as many as the legend says.
+    const std::vector<double> xs = [&] {
+        std::vector<double> v;
+        const std::string motif = "<path class=\"ressort\" d=\"M";
+        for (std::size_t p = svg.find(motif); p != std::string::npos; p = svg.find(motif, p + 1))
+            v.push_back(std::strtod(svg.c_str() + p + motif.size(), nullptr));
+        return v;
+    }();
+    EXPECT_GE(xs.size(), k.ressorts > 0 ? 1u : 0u);
+    EXPECT_LE(xs.size(), static_cast<std::size_t>(k.ressorts));
+    dit(") ; " + combien(xs.size(), "dessin&#233;", "dessin&#233;s") + ", &#224; 12 unit&#233;s");
+    for (std::size_t i = 1; i < xs.size(); ++i) EXPECT_GE(xs[i] - xs[i - 1], 11.95) << i;
+#ifdef KGVORN_XMLLINT
+    bien_forme(d / "maillage.svg");
+#endif
+    ASSERT_EQ(dessiner(d, maillage, "", seuil).statut, 0);
+    EXPECT_TRUE(lire(d / "maillage.svg") == svg) << "a second run wrote other bytes";
+    fs::remove_all(d);
+}
+
+template <const char* dossier>
+std::string fichier() {
+    return lire(fs::path(KGVORN_SOURCE) / dossier / "maillage.msh");
+}
+constexpr char carre[] = "tests/cas/carre", noeuds_isoles[] = "tests/cas/noeuds_isoles",
+               presque[] = "tests/cas/presque_sur_le_bord", tournee[] = "tests/cas/plaque_tournee",
+               repete[] = "tests/cas/noeud_repete", surface[] = "tests/cas/surface_nulle",
+               hors_double[] = "tests/cas/aire_hors_double", trouee[] = "examples/plaque_trouee",
+               marques[] = "tests/dessin/grand_marques";
+
+INSTANTIATE_TEST_SUITE_P(
+    , GrandeForme,
+    testing::Values(Grande{"carre", fichier<carre>, 0, 0, 1, 0},
+                    Grande{"noeuds_isoles", fichier<noeuds_isoles>, 2, 0, 1, 0},
+                    Grande{"presque_sur_le_bord", fichier<presque>, 0, 1, 1, 0},
+                    Grande{"plaque_tournee", fichier<tournee>, 0, 11, 1, 0},
+                    Grande{"noeud_repete", fichier<repete>, 1, 0, 0, 0},
+                    Grande{"surface_nulle", fichier<surface>, 0, 0, 1, 0},
+                    Grande{"aire_hors_double", fichier<hors_double>, 0, 0, 1, 0},
+                    Grande{"plaque_trouee", fichier<trouee>, 0, 0, 2, 0},
+                    Grande{"grand_marques", fichier<marques>, 1, 1, 3, 1},
+                    // 900 nodes, cells of 8 x 8 terms: two decades of shades.
+                    Grande{"plaque", maillage_plaque, 0, 0, 1, 0},
+                    // 200 springs 5.9 units apart on the page: one in two or three drawn.
+                    Grande{"bande", [] { return grille(200, 2, 1, 0); }, 0, 0, 1, 0}),
+    [](const testing::TestParamInfo<Grande>& i) { return std::string(i.param.nom); });
 
 }  // namespace

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Draws again the expected picture of every case of this folder: each NAME/maillage.svg is
-# what the kgvorn-dessin of the build folder given writes for NAME/maillage.msh. Run it
-# when the picture changes on purpose, then look at the pictures and review the diff.
+# what the kgvorn-dessin of the build folder given writes for NAME/maillage.msh, with
+# KGVORN_DESSIN_SEUIL set to the number in NAME/seuil when there is one (the large form of
+# a small mesh). Run it when the picture changes on purpose, then look at the pictures and
+# review the diff.
 #   bash tests/dessin/refaire.sh BUILD-FOLDER
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: bash tests/dessin/refaire.sh BUILD-FOLDER" >&2; exit 2; }
@@ -15,7 +17,10 @@ for cas in "$ici"/*/; do
   [ -f "$cas/maillage.msh" ] || continue
   rm -f "$travail"/*
   cp "$cas/maillage.msh" "$travail/"
-  (cd "$travail" && "$dessin" > /dev/null 2> erreur) || { cat "$travail/erreur" >&2; exit 1; }
+  seuil=()
+  [ ! -f "$cas/seuil" ] || seuil=("KGVORN_DESSIN_SEUIL=$(cat "$cas/seuil")")
+  (cd "$travail" && env "${seuil[@]}" "$dessin" > /dev/null 2> erreur) ||
+    { cat "$travail/erreur" >&2; exit 1; }
   cp "$travail/maillage.svg" "$cas/maillage.svg"
   echo "$(basename "$cas")/maillage.svg"
 done

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # kgvorn-dessin at a million nodes: the plate with a hole of plaque_million.geo (957,014
 # nodes, 1.91 million triangles; meshed by gmsh once, about 100 s, or taken from
-# bench/mtx.sh's folder), in a build for a million nodes and two million triangles. Measures
+# bench/mtx.sh's folder), in the default build. Measures
 # the whole run (median wall time of the repetitions, peak memory), the size of
 # maillage.svg, and the time rsvg-convert and headless Chromium take to render it; the PNGs
 # stay in the work folder, to be looked at. Then, once, the same mesh drawn triangle by

@@ -34,7 +34,7 @@ void dire_dans(std::ostream& rapport, std::ostream& avis, const std::string& lig
 void examiner(Calcul& c) {
     Examen& e = c.examen;
     e = Examen{0, 0, 0, 0, 0, 0, 0, 0};
-    nd_etat.assign(static_cast<std::size_t>(nbnds) + 1, 0);
+    nd_etat.resize(static_cast<std::size_t>(nbnds) + 1);  // each node's marks set below
     if (nbnds == 0) return;
     e.bx = e.hx = x[1];
     e.by = e.hy = y[1];

@@ -406,8 +406,9 @@ struct Lecteur {
         if (nbnds > noeuds_max)
             return refuser(nombre(nbnds) + " noeuds annonc\xE9s, ce programme en lit au plus " +
                            nombre(noeuds_max));
-        x.assign(static_cast<std::size_t>(nbnds) + 1, 0.0L);
-        y.assign(static_cast<std::size_t>(nbnds) + 1, 0.0L);
+        // Every node's record writes its x and y: the reading fails before one is left out.
+        x.resize(static_cast<std::size_t>(nbnds) + 1);
+        y.resize(static_cast<std::size_t>(nbnds) + 1);
         place_nd.assign(static_cast<std::size_t>(nbnds) + 1, 0);
         if (limite != 0 && nbnds > limite) {
             // The run's matrix file cannot be written for so many: the node records are read
@@ -415,6 +416,7 @@ struct Lecteur {
             // this mesh.
             l.trop_de_nds = l.capacite = true;
             const std::size_t ici = c.debut;
+            y.assign(y.size(), 0.0L);  // a record cut short leaves its y at 0
             noeuds();
             for (int64_t i = 1; i <= nbnds; ++i) l.bords += place_nd[i] != 0 && sur_bord(y[i]);
             c.debut = ici;
@@ -594,8 +596,8 @@ bool lire_nombre(std::string_view tok, long double& v) {
 Lecture lire_msh(std::string_view texte, const char* nom, int64_t limite) {
     Lecture l;
     // A fresh model for each text.
-    x.assign(1, 0.0L);
-    y.assign(1, 0.0L);
+    x.assign(2, 0.0L);  // node 1 of a mesh with none stands at the origin
+    y.assign(2, 0.0L);
     elt.assign(1, {0, 0, 0, 0});
     nbnds = 0;
     nbelts = 0;

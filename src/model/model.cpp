@@ -27,16 +27,16 @@ Modules modules(const Materiau& m) {
     return r;
 }
 
-std::vector<long double> x;
-std::vector<long double> y;
+table<long double> x;
+table<long double> y;
 int64_t nbnds;
 std::vector<std::array<uint64_t, 4>> elt;
 int64_t nbelts;
-std::vector<uint8_t> nd_etat;
+table<uint8_t> nd_etat;
 
-std::vector<uint64_t> debut_voisins;
+table<uint64_t> debut_voisins;
 std::unique_ptr<uint32_t[]> voisins;
-std::vector<uint64_t> k_ligne;
+table<uint64_t> k_ligne;
 std::unique_ptr<uint32_t[]> k_col;
 std::unique_ptr<long double[]> k_val;
 uint64_t nb_lignes_k;

@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 static_assert(std::numeric_limits<long double>::digits == 64 &&
@@ -57,9 +58,29 @@ struct Modules {
 };
 Modules modules(const Materiau& m);
 
+// A table sized at run time whose entries are left as the memory has them until written: for
+// the tables written whole before they are read, so that each page is touched once, by the
+// step that fills it.
+template <class T>
+struct sans_zero : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = sans_zero<U>;
+    };
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        if constexpr (sizeof...(A) == 0)
+            ::new (static_cast<void*>(p)) U;
+        else
+            ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+template <class T>
+using table = std::vector<T, sans_zero<T>>;
+
 // Written by the mesh phase, each table sized for the mesh it holds.
-extern std::vector<long double> x;       // x coordinate, by node number 1 ... nbnds
-extern std::vector<long double> y;       // y coordinate, by node number 1 ... nbnds
+extern table<long double> x;             // x coordinate, by node number 1 ... nbnds
+extern table<long double> y;             // y coordinate, by node number 1 ... nbnds
 extern int64_t nbnds;                    // node count announced by the mesh file
 extern std::vector<std::array<uint64_t, 4>> elt;  // by triangle 1 ... nbelts: [running
                                                   //   index, node 1, node 2, node 3]
@@ -69,7 +90,7 @@ extern int64_t nbelts;                   // number of triangles stored
 constexpr uint8_t nd_seul = 1;           // the node belongs to no triangle
 constexpr uint8_t nd_proche = 2;         // 0 < |y| <= 1e-9 x the plate's extent: no spring
 constexpr uint8_t nd_bord = 4;           // y = 0: the node receives a support spring
-extern std::vector<uint8_t> nd_etat;     // the marks above, by node number
+extern table<uint8_t> nd_etat;           // the marks above, by node number
 
 // The rule of the supports and the numbering of the degrees of freedom, for every part of
 // the program that needs them. A node whose y is exactly 0 (+0 or -0) gets a support
@@ -95,10 +116,10 @@ inline bool a_ressort(uint64_t n) { return (nd_etat[n] & nd_bord) != 0; }  // th
 // The tables are laid out for the mesh (tracer_motif, stiffness.h); k_col and k_val are left
 // unfilled by the allocation, and the threads that lay out and assemble each row write them
 // first, where their memory is touched.
-extern std::vector<uint64_t> debut_voisins;    // node a's neighbours are voisins[p], p in
+extern table<uint64_t> debut_voisins;          // node a's neighbours are voisins[p], p in
 extern std::unique_ptr<uint32_t[]> voisins;    //   debut_voisins[a] ... debut_voisins[a+1] - 1,
                                                //   ascending, a itself among them
-extern std::vector<uint64_t> k_ligne;          // where each row of k starts in k_val, k_col
+extern table<uint64_t> k_ligne;                // where each row of k starts in k_val, k_col
 extern std::unique_ptr<uint32_t[]> k_col;      // column of each stored entry
 extern std::unique_ptr<long double[]> k_val;   // value of each stored entry; k_val[0] = +0
 extern uint64_t nb_lignes_k;                   // rows held: 2 nbnds + the springs

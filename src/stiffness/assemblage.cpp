@@ -19,7 +19,7 @@ namespace {
 // tri_de[p], p in debut_tri[a] ... debut_tri[a + 1] - 1; a triangle that names a node twice
 // is listed once under it. Sized by the mesh, as the assembly of its rows takes them.
 std::vector<uint64_t> debut_tri;
-std::vector<uint32_t> tri_de;
+table<uint32_t> tri_de;
 
 void lister_triangles() {
     const uint64_t n = static_cast<uint64_t>(nbnds);
@@ -346,7 +346,7 @@ void disposer() {
     lister_triangles();
     const unsigned parts = parts_utiles(debut_tri[n + 1] - 1, 4096);
     const std::vector<uint64_t> bornes = partager(parts);
-    debut_voisins.assign(n + 2, 0);
+    debut_voisins.resize(n + 2);  // written whole below
     uint64_t* const debut = debut_voisins.data();
     // Node a's at provisoire(a), 1 + 2 per triangle from there; their count in debut[a + 1].
     voisins.reset(new uint32_t[n + 2 * (debut_tri[n + 1] - 1) + 1]);
@@ -374,7 +374,7 @@ void disposer() {
     uint64_t ressorts = 0;
     for (uint64_t a = 1; a <= n; ++a) ressorts += a_ressort(a);
     nb_lignes_k = ddl_noeuds() + ressorts;
-    k_ligne.assign(nb_lignes_k + 2, 0);
+    k_ligne.resize(nb_lignes_k + 2);  // written whole below
     uint64_t p = 1;
     for (uint64_t a = 1; a <= n; ++a) {
         const uint64_t m = 2 * (debut[a + 1] - debut[a]);

@@ -18,10 +18,7 @@ top=$PWD
 prog=$top/build-1000000/kgvorn
 verif=$top/python/kgvorn-verifier
 work=$top/build-1000000/bench-mtx
-source bench/mesure.sh  # mesure: wall time of one command
-mediane() {  # samples on stdin -> their median
-  sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
-}
+source bench/mesure.sh  # mesure: wall time of one command; mediane; million: the mesh
 verdict() {  # a run's status, and its verdict line and factorization from verdict.txt
   echo "  status $1: $(tail -n 1 verdict.txt | iconv -f ISO-8859-1 -t UTF-8)"
   echo "  factorization: $(grep '^d.finie' verdict.txt | iconv -f ISO-8859-1 -t UTF-8 | cut -c 21-67)"
@@ -43,13 +40,7 @@ done
 echo "  kgvorn-verifier, whole run    median $(mediane < a.txt) s of $rep (goal <= 2)   peak memory $(cat rss) KB"
 
 echo "== plate with a hole, 957,014 nodes"
-d=$work/million
-mkdir -p "$d"
-cd "$d"
-if [ ! -s million.msh ] || [ million.msh -ot "$top/bench/plaque_million.geo" ]; then
-  gmsh -2 -format msh1 "$top/bench/plaque_million.geo" -o million.msh > gmsh.log
-fi
-ln -sf million.msh maillage.msh
+million "$work/million"
 [ -s kg.mtx ] && [ kg.mtx -nt million.msh ] || "$prog" --mtx > /dev/null
 s=0
 /usr/bin/time -f "%e %M" -o rss "$verif" > verdict.txt 2>&1 || s=$?

@@ -228,7 +228,7 @@ class Abimees(unittest.TestCase):
         return assembler(self.xy, self.tri, D)
 
     def test_each_damaged_copy_fails(self):
-        n, K = self.n, self.K
+        K = self.K
         i, j = self.ij
         signes_un = np.ones(len(self.tri))
         signes_un[len(self.tri) // 2] = -1

@@ -7,13 +7,13 @@
 #   peak memory.
 # Both in a build for a million nodes. Needs gmsh, GNU time, Debian's python3 with numpy and
 # scipy (and libcholmod3, for the factorization at scale), and about 2 GB free.
-#   bash bench/verifier.sh [repetitions]        (default 5)
+#   bash bench/verifier.sh [repetitions]        (default 5; JOBS=4 compile jobs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rep=${1:-5}
 [ -x /usr/bin/time ] || { echo "bench/verifier.sh needs GNU time (apt-get install time)" >&2; exit 1; }
 cmake -S . -B build-1000000 -DNBRNDS=1000000 -DNBRELTS=2000000 -DKGVORN_TESTS=OFF >/dev/null
-cmake --build build-1000000 -j "$(nproc)" --target kgvorn >/dev/null
+cmake --build build-1000000 -j "${JOBS:-4}" --target kgvorn >/dev/null
 top=$PWD
 prog=$top/build-1000000/kgvorn
 verif=$top/python/kgvorn-verifier
@@ -21,7 +21,8 @@ work=$top/build-1000000/bench-mtx
 source bench/mesure.sh  # mesure: wall time of one command; mediane; million: the mesh
 verdict() {  # a run's status, and its verdict line and factorization from verdict.txt
   echo "  status $1: $(tail -n 1 verdict.txt | iconv -f ISO-8859-1 -t UTF-8)"
-  echo "  factorization: $(grep '^d.finie' verdict.txt | iconv -f ISO-8859-1 -t UTF-8 | cut -c 21-67)"
+  echo "  factorization: $(LC_ALL=C grep -a '^d.finie' verdict.txt | iconv -f ISO-8859-1 -t UTF-8 |
+                         sed 's/^[^:]*: *//; s/  .*//')"
 }
 
 echo "== rectangle, 5,001 nodes"

@@ -298,6 +298,18 @@ class Abimees(unittest.TestCase):
         self.assertIn("ressort 3 du noeud %d : la ligne %d devrait porter" % (k, s), sortie)
         self.assertIn("k[%d][%d] = -2e+12" % (s, 2 * k - 1), sortie)
 
+    def test_a_zero_area_triangle_leaves_terms_that_are_not_finite(self):
+        # The run case of a triangle that names a node twice: kg.vorn holds inf and nan.
+        d = scratch("non_finis")
+        for f in ("maillage.msh", "kg.vorn"):
+            shutil.copy(os.path.join(racine, "tests", "cas", "gmsh_loin", f), d)
+        statut, sortie, _ = verifier(d)
+        self.assertEqual((statut, en_defaut(sortie)), (1, ["structure"]), sortie)
+        self.assertIn("EN D\xc9FAUT : k[1][1] = inf", sortie)
+        self.assertEqual(sortie.count("NON \xc9VALU\xc9E"), 4)
+        self.assertTrue(sortie.endswith("1 propri\xe9t\xe9 sur 5 en d\xe9faut (structure), "
+                                        "4 non \xe9valu\xe9es\n"), sortie)
+
     def test_the_factorizations_agree(self):
         signes = np.ones(len(self.tri))
         signes[::10] = -1

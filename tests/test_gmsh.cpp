@@ -359,7 +359,8 @@ TEST(GmshInstalle, ExamplesAreWhatTheirGeoGivesWithTheReadmeCommand) {
     };
     int vus = 0;
     for (const auto& e : fs::directory_iterator(KGVORN_EXAMPLES)) {
-        if (!fs::exists(e.path() / "plaque.geo")) continue;
+        // (examples/kirsch ships no mesh: it meshes its plaque.geo at four sizes itself.)
+        if (!fs::exists(e.path() / "plaque.geo") || !fs::exists(e.path() / "maillage.msh")) continue;
         ++vus;
         const std::string nom = e.path().filename().string();
         const fs::path d = commun::scratch("gmsh_exemple_" + nom);

@@ -23,10 +23,7 @@ top=$PWD
 work=$top/build/bench-mtx
 mkdir -p "$work"
 
-source bench/mesure.sh  # mesure: wall time of one command
-mediane() {  # samples on stdin -> their median
-  sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
-}
+source bench/mesure.sh  # mesure: wall time of one command; mediane; million: the mesh
 
 # This build against KGVORN_AVANT, in turn, in the current folder: the median of the pairs.
 contre() {
@@ -41,13 +38,7 @@ contre() {
 }
 
 echo "== plate with a hole, 957,014 nodes (default build)"
-d=$work/million
-mkdir -p "$d"
-cd "$d"
-if [ ! -s million.msh ] || [ million.msh -ot "$top/bench/plaque_million.geo" ]; then
-  gmsh -2 -format msh1 "$top/bench/plaque_million.geo" -o million.msh > gmsh.log
-fi
-ln -sf million.msh maillage.msh
+million "$work/million"
 prog=$top/build/kgvorn
 /usr/bin/time -f "%M" -o rss "$prog" --mtx > console
 [ -s ijv.npz ] && [ ijv.npz -nt kg.mtx ] || "$py" "$top/bench/mmwrite.py" prepare kg.mtx ijv.npz

@@ -13,6 +13,7 @@ attendus='bin/kgvorn
 bin/kgvorn-dessin
 share/doc/kgvorn/README.md
 share/kgvorn/examples/carre/maillage.msh
+share/kgvorn/examples/kirsch/plaque.geo
 share/kgvorn/examples/plaque_trouee/maillage.msh
 share/kgvorn/examples/plaque_trouee/plaque.geo
 share/kgvorn/examples/rectangle/maillage.msh
@@ -21,6 +22,7 @@ share/kgvorn/examples/traction/maillage.msh
 share/kgvorn/examples/traction/plaque.geo
 share/kgvorn/examples/traction/traction.py
 share/kgvorn/octave/lire_kg.m
+share/kgvorn/octave/lire_msh.m
 share/kgvorn/python/kgvorn.py
 share/man/man1/kgvorn-dessin.1
 share/man/man1/kgvorn.1'

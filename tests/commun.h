@@ -33,14 +33,20 @@ inline std::string lire(const fs::path& p) {
 
 // An expected text of tests/cas: "@SOURCE@" and "@BINAIRE@" stand for the source and build
 // folders of the program tested, which its refusals may name.
-inline std::string attendu(const fs::path& p) {
-    std::string t = lire(p);
-    for (const auto& [de, par] : {std::pair<std::string, std::string>{"@SOURCE@", KGVORN_SOURCE_TESTE},
-                                  {"@BINAIRE@", KGVORN_BINAIRE_TESTE}})
+// `vers_dossiers` false: the folders put back as their names, to write an expected text.
+inline std::string dossiers(std::string t, bool vers_dossiers = true) {
+    // The build folder is often inside the source folder: it goes first back to its name.
+    const std::pair<std::string, std::string> noms[] = {{"@BINAIRE@", KGVORN_BINAIRE_TESTE},
+                                                        {"@SOURCE@", KGVORN_SOURCE_TESTE}};
+    for (const auto& [nom, chemin] : noms) {
+        const std::string& de = vers_dossiers ? nom : chemin;
+        const std::string& par = vers_dossiers ? chemin : nom;
         for (std::size_t i = t.find(de); i != std::string::npos; i = t.find(de, i + par.size()))
             t.replace(i, de.size(), par);
+    }
     return t;
 }
+inline std::string attendu(const fs::path& p) { return dossiers(lire(p)); }
 
 inline void ecrire(const fs::path& p, const std::string& texte) {
     std::ofstream f(p, std::ios::binary);

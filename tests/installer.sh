@@ -27,6 +27,7 @@ share/kgvorn/examples/traction/maillage.msh
 share/kgvorn/examples/traction/plaque.geo
 share/kgvorn/examples/traction/traction.py
 share/kgvorn/octave/lire_kg.m
+share/kgvorn/octave/lire_msh.m
 share/kgvorn/python/kgvorn.py
 share/man/man1/kgvorn-dessin.1
 share/man/man1/kgvorn-verifier.1

@@ -57,6 +57,10 @@ TEST(Equipe, TheKeptThreadsTakeNoSignal) {
 }
 
 TEST(Equipe, AChildMadeByForkSharesItsWorkOutToo) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer ends a child of a process with threads that starts threads "
+                    "of its own (die_after_fork), as the child here must";
+#endif
     ASSERT_EQ(tour(8), std::vector<int>(8, 1));  // the threads exist
     const pid_t p = fork();
     ASSERT_GE(p, 0);

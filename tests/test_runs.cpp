@@ -61,9 +61,16 @@ using commun::lire;
 using commun::Resultat;
 using commun::scratch;
 
+// The folder of the cases: tests/cas, or KGVORN_CAS_DOSSIER (a copy, say, that tests/cas/
+// refaire.sh writes again).
+fs::path dossier_cas() {
+    const char* d = std::getenv("KGVORN_CAS_DOSSIER");
+    return d != nullptr && *d != '\0' ? fs::path(d) : fs::path(KGVORN_CAS);
+}
+
 std::vector<std::string> cas() {
     std::vector<std::string> v;
-    for (const auto& e : fs::directory_iterator(KGVORN_CAS))
+    for (const auto& e : fs::directory_iterator(dossier_cas()))
         if (e.is_directory()) v.push_back(e.path().filename().string());
     std::sort(v.begin(), v.end());
     return v;
@@ -71,8 +78,38 @@ std::vector<std::string> cas() {
 
 class Cas : public testing::TestWithParam<std::string> {};
 
+// With KGVORN_REFAIRE set, the case's expected files are written from the run instead
+// (tests/cas/refaire.sh): those it has, and, with KGVORN_REFAIRE=nouveau, those the run calls
+// for that it has not; an expected output the run leaves alone is removed. `avant`: what
+// the outputs set up as files of their own held.
+void refaire(const fs::path& src, const fs::path& d, const commun::Preparation& p,
+             std::map<std::string, std::string>& avant, const Resultat& r) {
+    const bool nouveau = std::string(std::getenv("KGVORN_REFAIRE")) == "nouveau";
+    const auto mettre = [&](const char* nom, const std::string& texte, bool demande) {
+        if (fs::exists(src / nom) || (demande && nouveau))
+            ecrire(src / nom, texte);
+        else if (demande)
+            ADD_FAILURE() << "the run calls for " << nom << ", which the case has not "
+                          << "(KGVORN_REFAIRE=nouveau writes it)";
+    };
+    mettre("console", r.console, !r.console.empty());
+    mettre("erreur", commun::dossiers(r.erreur, false), !r.erreur.empty());
+    mettre("statut", std::to_string(r.statut) + "\n", r.statut != 0);
+    for (const char* f : {"maillage.vorn", "kg.vorn", "kg.mtx"}) {
+        if (p.absents.count(f) != 0 && !fs::exists(src / f)) continue;
+        if (p.faits.count(f) != 0) {  // made by the set-up: written where the run changed it
+            const bool change = fs::is_regular_file(d / f) && (avant.count(f) == 0 || lire(d / f) != avant[f]);
+            if (fs::exists(src / f) || (change && nouveau)) ecrire(src / f, lire(d / f));
+        } else if (lire(d / f) == ancien) {
+            fs::remove(src / f);  // the case then checks that the run leaves it alone
+        } else {
+            mettre(f, lire(d / f), true);
+        }
+    }
+}
+
 TEST_P(Cas, RunLeavesExactlyTheExpectedBytes) {
-    const fs::path src = fs::path(KGVORN_CAS) / GetParam();
+    const fs::path src = dossier_cas() / GetParam();
     const fs::path d = scratch(GetParam());
     if (fs::exists(src / "maillage.msh")) fs::copy_file(src / "maillage.msh", d / "maillage.msh");
     ecrire(d / "maillage.vorn", ancien);
@@ -93,6 +130,10 @@ TEST_P(Cas, RunLeavesExactlyTheExpectedBytes) {
         if (p.faits.count(f) != 0 && fs::is_regular_file(d / f)) avant[f] = lire(d / f);
 
     const Resultat r = lancer(d, p.arguments, KGVORN_PROG, p.environnement);
+    if (std::getenv("KGVORN_REFAIRE") != nullptr) {
+        refaire(src, d, p, avant, r);
+        return;
+    }
 
     const std::string statut = fs::exists(src / "statut") ? lire(src / "statut") : "0\n";
     EXPECT_EQ(std::to_string(r.statut) + "\n", statut);

@@ -13,6 +13,12 @@ attendus='bin/kgvorn
 bin/kgvorn-dessin
 bin/kgvorn-verifier
 share/doc/kgvorn/README.md
+share/doc/kgvorn/docs/interne.md
+share/doc/kgvorn/docs/maillage.md
+share/doc/kgvorn/docs/performances.md
+share/doc/kgvorn/docs/plaque_trouee.png
+share/doc/kgvorn/docs/sorties.md
+share/doc/kgvorn/docs/traction.png
 share/kgvorn/examples/carre/maillage.msh
 share/kgvorn/examples/kirsch/README.md
 share/kgvorn/examples/kirsch/kirsch.png
@@ -23,6 +29,7 @@ share/kgvorn/examples/plaque_trouee/maillage.msh
 share/kgvorn/examples/plaque_trouee/plaque.geo
 share/kgvorn/examples/rectangle/maillage.msh
 share/kgvorn/examples/rectangle/plaque.geo
+share/kgvorn/examples/traction/README.md
 share/kgvorn/examples/traction/maillage.msh
 share/kgvorn/examples/traction/plaque.geo
 share/kgvorn/examples/traction/traction.py

@@ -347,7 +347,7 @@ TEST(GmshInstalle, RegeneratedMeshesReadWithTheSameCounts) {
 #endif
 }
 
-// Each example is what its plaque.geo gives with the README's command: meshed again by the
+// Each example is what its plaque.geo gives with the command of docs/maillage.md: meshed by the
 // installed gmsh, the same counts of nodes, of element records and of triangles (the bytes
 // may differ with the mesher's version).
 TEST(GmshInstalle, ExamplesAreWhatTheirGeoGivesWithTheReadmeCommand) {

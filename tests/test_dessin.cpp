@@ -503,19 +503,13 @@ void PrintTo(const Seuil& c, std::ostream* os) {
         << (c.seuil ? c.seuil : "unset");
 }
 
-// Runs the drawing program on each strip and checks its form; a strip that this build's
-// tables cannot hold is left out, its name put in `sautes`.
-void verifier_seuils(const std::string& nom, const std::vector<Seuil>& cas, std::string& sautes) {
+// Runs the drawing program on each strip and checks its form.
+void verifier_seuils(const std::string& nom, const std::vector<Seuil>& cas) {
     const fs::path d = scratch(nom);
     for (const Seuil& c : cas) {
         const std::string env =
             c.seuil ? std::string("env KGVORN_DESSIN_SEUIL='") + c.seuil + "'" : "";
         const Resultat r = dessiner(d, bande(c.triangles, c.isoles), "", env);
-        if (r.statut == 1 && (r.erreur.find("(nbrnds)") != std::string::npos ||
-                              r.erreur.find("(nbrelts)") != std::string::npos)) {
-            sautes += " " + testing::PrintToString(c) + ";";
-            continue;
-        }
         ASSERT_EQ(r.statut, 0) << testing::PrintToString(c) << ": " << r.erreur;
         const std::string svg = lire(d / "maillage.svg");
         EXPECT_EQ(forme_grande(svg, c.triangles), c.grand) << testing::PrintToString(c);
@@ -528,23 +522,17 @@ void verifier_seuils(const std::string& nom, const std::vector<Seuil>& cas, std:
 // triangles drawn one by one, t + 1 by the outline; the same for 2 t nodes. A setting that
 // is not a whole number leaves the threshold where it was.
 TEST(Grand, LoweredThresholdSeparatesTheTwoForms) {
-    std::string sautes;
     verifier_seuils("dessin_seuil_10",
                     {{10, 0, "10", false}, {11, 0, "10", true}, {1, 17, "10", false},
                      {1, 18, "10", true}, {11, 0, "1e1", false}, {11, 0, "-1", false},
-                     {11, 0, "", false}, {1, 0, "0", true}},
-                    sautes);
-    EXPECT_EQ(sautes, "");
+                     {11, 0, "", false}, {1, 0, "0", true}});
 }
 
 // The threshold itself: 5,000 triangles drawn one by one, 5,001 by the outline, and so
-// 10,000 and 10,001 nodes; in a build whose tables hold such strips.
+// 10,000 and 10,001 nodes.
 TEST(Grand, DefaultThresholdIsFiveThousandTrianglesOrTenThousandNodes) {
-    std::string sautes;
     verifier_seuils("dessin_seuil_5000", {{5000, 0, nullptr, false}, {5001, 0, nullptr, true},
-                     {1, 9997, nullptr, false}, {1, 9998, nullptr, true}},
-                    sautes);
-    if (!sautes.empty()) GTEST_SKIP() << "this build's tables do not hold:" << sautes;
+                     {1, 9997, nullptr, false}, {1, 9998, nullptr, true}});
 }
 
 // The counts that kgvorn gives for the same mesh: its console's, and kg.mtx's terms by cell

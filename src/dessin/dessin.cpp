@@ -84,7 +84,7 @@ constexpr int graduations_max = 8;            // node numbers along each side of
 // the springs and the marks each thinned to what the page can tell apart, and the matrix's
 // terms counted by cell. The environment's KGVORN_DESSIN_SEUIL, a number of triangles,
 // takes the place of seuil_defaut: so the tests draw the large form of a ten-line mesh, in a
-// golden small enough to read, and in a build whose tables hold fewer triangles than that.
+// golden small enough to read.
 constexpr int64_t seuil_defaut = 5000;
 constexpr double pas_contour = 0.5;  // the outline leaves out points closer to the last one
 constexpr double pas_marque = 4;     // one mark of a kind in each square this wide

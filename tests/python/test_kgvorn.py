@@ -364,7 +364,7 @@ class LireMsh(unittest.TestCase):
                 continue
             erreur = os.path.join(d, "erreur")
             erreur = lire(erreur).decode("latin-1") if os.path.exists(erreur) else ""
-            if "nbrnds" in erreur or "nbrelts" in erreur:
+            if "nbrnds" in erreur:  # the limit of kg.vorn, which the loader does not have
                 continue
             vorn = os.path.join(d, "maillage.vorn")
             with self.subTest(cas=nom):

@@ -1,4 +1,4 @@
-// What a plate and its matrix are: capacities, material constants and the process-wide
+// What a plate and its matrix are: the limit of kg.vorn, the material and the process-wide
 // tables that the mesh phase fills and the stiffness phase consumes (indexed from 1; index 0
 // exists and is never used), the numbering of k, the rule of the supports and the record of
 // a run.

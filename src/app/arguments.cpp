@@ -39,6 +39,7 @@ const Valeur valeurs[] = {
     {"--ressort", "raideur Kr de chaque ressort d'appui, en N/m (d\xE9" "faut 2e12)",
      "la raideur Kr des ressorts, en N/m,", "2e12", &Materiau::Kr},
 };
+constexpr std::size_t nb_valeurs = sizeof valeurs / sizeof valeurs[0];
 constexpr const char* planes = "--deformations-planes";
 
 // The option's name, then its help from column 27, each of its lines.
@@ -139,8 +140,8 @@ void avertir_ignores(const std::vector<std::string>& ignores, const std::vector<
 
 // The checks of the material once the whole line is read (the range of nu depends on the
 // plane state): why the first value out of its range is, empty if none is.
-std::string verifier(const Materiau& m, const std::string (&textes)[4]) {
-    for (int k = 0; k < 4; ++k) {
+std::string verifier(const Materiau& m, const std::string (&textes)[nb_valeurs]) {
+    for (std::size_t k = 0; k < nb_valeurs; ++k) {
         const Valeur& v = valeurs[k];
         const long double x = m.*v.champ;
         const bool nu = v.champ == &Materiau::nu;
@@ -163,13 +164,13 @@ const char* lire_arguments(int argc, char** argv, const Programme& p, Materiau& 
     std::vector<std::string> ignores, connus = {"-h", "--help", "--version", planes};
     for (const Option& o : p.options) connus.push_back(o.nom);
     for (const Valeur& x : valeurs) connus.push_back(x.nom);
-    std::string textes[4], refus;  // the first value refused
+    std::string textes[nb_valeurs], refus;  // the values as given; the first refused
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         bool pris = false;
         for (const Option& o : p.options)
             if (a == o.nom) pris = *o.drapeau = true;
-        for (int k = 0; k < 4 && !pris; ++k) {
+        for (std::size_t k = 0; k < nb_valeurs && !pris; ++k) {
             const Valeur& x = valeurs[k];
             const std::size_t n = std::strlen(x.nom);
             if (a.compare(0, n, x.nom) != 0 || (a.size() > n && a[n] != '=')) continue;
@@ -192,7 +193,7 @@ const char* lire_arguments(int argc, char** argv, const Programme& p, Materiau& 
             }
             // nu is held as the double nearest the value given, as the default 0.36 is: the
             // default written out gives the default's bits.
-            m.*x.champ = k == 1 ? static_cast<long double>(static_cast<double>(lu)) : lu;
+            m.*x.champ = x.champ == &Materiau::nu ? static_cast<long double>(static_cast<double>(lu)) : lu;
         }
         if (pris) continue;
         if (a == "-h" || a == "--help")

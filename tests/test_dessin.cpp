@@ -252,7 +252,8 @@ std::vector<std::string> refus() {
         if (lire(c / "console").find("TERMIN") != std::string::npos) continue;  // read whole
         // Refused for what is in the way of kgvorn's own outputs, which this program leaves.
         const std::string p = lire(c / "preparer");
-        if (p.find("kg.vorn") != std::string::npos || p.find("maillage.vorn") != std::string::npos)
+        if (p.find("kg.vorn") != std::string::npos || p.find("maillage.vorn") != std::string::npos ||
+            p.find("kg.petsc") != std::string::npos)
             continue;
         v.push_back(c.filename().string());
     }

@@ -2,8 +2,8 @@
 //
 // Every folder under tests/cas is one case. It holds the "maillage.msh" to run on (or none)
 // and what the run must leave: "console" (standard output), "erreur" (standard error),
-// "statut" (the exit status, -N for a death by signal N), "maillage.vorn", "kg.vorn" and
-// "kg.mtx". A missing "console" or "erreur" means empty, a missing "statut" means 0, and an
+// "statut" (the exit status, -N for a death by signal N), "maillage.vorn", "kg.vorn",
+// "kg.mtx" and "kg.petsc". A missing "console" or "erreur" means empty, a missing "statut" means 0, and an
 // output file with no expected copy must be left exactly as an earlier run left it. No
 // temporary file may be left, and an output that is a symbolic link must stay one. An
 // optional "preparer" lists, one a
@@ -68,6 +68,7 @@ TEST_P(Cas, RunLeavesExactlyTheExpectedBytes) {
     ecrire(d / "maillage.vorn", ancien);
     ecrire(d / "kg.vorn", ancien);
     ecrire(d / "kg.mtx", ancien);
+    ecrire(d / "kg.petsc", ancien);
 
     std::set<std::string> prepares;
     std::string faute;
@@ -87,7 +88,7 @@ TEST_P(Cas, RunLeavesExactlyTheExpectedBytes) {
     EXPECT_EQ(std::to_string(r.statut) + "\n", statut);
     EXPECT_EQ(r.console, fs::exists(src / "console") ? lire(src / "console") : "");
     EXPECT_EQ(r.erreur, fs::exists(src / "erreur") ? lire(src / "erreur") : "");
-    for (const char* f : {"maillage.vorn", "kg.vorn", "kg.mtx"}) {
+    for (const char* f : {"maillage.vorn", "kg.vorn", "kg.mtx", "kg.petsc"}) {
         // A link stays a link, and is written where it points.
         if (liens.count(f) != 0) {
             EXPECT_TRUE(fs::is_symlink(d / f)) << f << " is no longer a link";

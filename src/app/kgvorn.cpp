@@ -1,7 +1,7 @@
 // Plane-stress stiffness of a plate meshed with 3-node triangles. Reads "maillage.msh" (or
 // the mesh file named on the command line); writes "maillage.vorn" and "kg.vorn" in the
-// current folder, or "kg.mtx" in place of "kg.vorn" with --mtx, and reports in French. -h
-// gives the usage.
+// current folder, or in place of "kg.vorn" "kg.mtx" with --mtx and "kg.petsc" with --petsc
+// (both with both), and reports in French. -h gives the usage.
 #include <iostream>
 
 #include "arguments.h"
@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
     preparer_signaux();
     preparer_console();
-    bool mtx = false;
+    bool mtx = false, petsc = false;
     const Programme p{
         "kgvorn",
         "Assemble la matrice de rigidit\xE9 k, en contraintes planes, d'une plaque maill\xE9" "e en\n"
@@ -21,10 +21,16 @@ int main(int argc, char** argv) {
         {
             {"--mtx", "\xE9" "crit kg.mtx (Matrix Market, pr\xE9" "cision compl\xE8te) au lieu de kg.vorn",
              &mtx},
+            {"--petsc", "\xE9" "crit kg.petsc (le format binaire de PETSc, pour MatLoad) au lieu de "
+                        "kg.vorn ;\n                avec --mtx, \xE9" "crit kg.mtx et kg.petsc",
+             &petsc},
         }};
     const char* const maillage = lire_arguments(argc, argv, p);
-    Calcul c{std::cout, std::cerr, maillage, mtx};
-    commencer({"maillage.vorn", mtx ? "kg.mtx" : "kg.vorn"}, c.maillage);
+    Calcul c{std::cout, std::cerr, maillage, mtx, petsc};
+    if (mtx && petsc)
+        commencer({"maillage.vorn", "kg.mtx", "kg.petsc"}, c.maillage);
+    else
+        commencer({"maillage.vorn", mtx ? "kg.mtx" : petsc ? "kg.petsc" : "kg.vorn"}, c.maillage);
     // The matrix file must fit where it goes: checked before maillage.vorn is written.
     lire_maillage(c, verifier_place_matrice);
     avertir(c);

@@ -121,7 +121,8 @@ struct Calcul {
     std::ostream& rapport;
     std::ostream& avis;
     const char* maillage = "maillage.msh";
-    bool mtx = false;  // kg.mtx in place of kg.vorn (kgvorn --mtx)
+    bool mtx = false;    // kg.mtx in place of kg.vorn (kgvorn --mtx)
+    bool petsc = false;  // kg.petsc in place of kg.vorn (kgvorn --petsc), kg.mtx too if mtx
     Examen examen{};
 };
 

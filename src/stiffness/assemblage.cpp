@@ -557,10 +557,9 @@ void calc_kg(Calcul& c) {
     construire_k(c);
     verifier_diagonale(c);
     avertir_non_finis(c);
-    if (c.mtx)
-        ecrire_mtx(c.maillage);
-    else
-        ecrire_kg();
+    if (c.mtx) ecrire_mtx(c.maillage);
+    if (c.petsc) ecrire_petsc();
+    if (!c.mtx && !c.petsc) ecrire_kg();
 }
 
 LigneK ligne_de_k(uint64_t r) {

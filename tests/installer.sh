@@ -13,6 +13,10 @@ attendus='bin/kgvorn
 bin/kgvorn-dessin
 share/doc/kgvorn/README.md
 share/kgvorn/examples/carre/maillage.msh
+share/kgvorn/examples/kirsch/plaque.geo
+share/kgvorn/examples/kirsch/quart.py
+share/kgvorn/examples/petsc/README.md
+share/kgvorn/examples/petsc/resoudre.py
 share/kgvorn/examples/plaque_trouee/maillage.msh
 share/kgvorn/examples/plaque_trouee/plaque.geo
 share/kgvorn/examples/rectangle/maillage.msh

@@ -6,9 +6,11 @@ such a run (kg.petsc, and maillage.msh and maillage.vorn for the coordinates, th
 and the loads) and, on every rank:
 
   1. mesh       reads the node coordinates and the triangles;
-  2. load       loads K (MatLoad), each rank the rows of its share of the nodes;
-  3. constrain  holds the springs' far ends (the ground) and the plate's own held degrees of
-                freedom, u_x on its symmetry line x = 0 (MatZeroRowsColumns);
+  2. load       loads K (MatLoad, through MPI-IO), each rank the rows of its share of the
+                nodes;
+  3. constrain  holds the springs' far ends, the ground (the plate's own 2n rows and
+                columns kept, in blocks of 2: MatCreateSubMatrix), and the plate's own held
+                degrees of freedom, u_x on its symmetry line x = 0 (MatZeroRowsColumns);
   4. load case  the traction sigma on the edge x = 20, as consistent nodal forces;
   5. solve      CG preconditioned by GAMG, given the plate's rigid-body modes (from the
                 coordinates) as its near-null space;
@@ -19,16 +21,18 @@ and the loads) and, on every rank:
 It prints the time of each phase, the iteration count and the residual, and ends with
 status 1 when CG did not converge or the difference to the direct solve is too large.
 
-Run, once kgvorn is built (a build that holds the mesh: see the README of this folder):
+Run from the top of the sources, once kgvorn is built (see the README of this folder for a
+build that holds a million nodes): a plate of 20,000 nodes, on 2 ranks,
 
-    python3 -c 'import sys; sys.path.insert(0, "examples/kirsch"); import quart; quart.mailler(0.0168, "plaque")'
-    (cd plaque && kgvorn --petsc)
+    /usr/bin/python3 -c 'import sys; sys.path.insert(0, "examples/kirsch"); import quart; quart.mailler(0.0168, "plaque")'
+    (cd plaque && ../build/kgvorn --petsc)
     mpirun -n 2 /usr/bin/python3 examples/petsc/resoudre.py plaque
 
 (as root, mpirun also needs --allow-run-as-root). Options: --mtx reads K from kg.mtx on
 rank 0 instead (kgvorn --mtx), which hands each rank its rows; --direct N solves with scipy
-too up to N nodes (0: never). Needs numpy, scipy, petsc4py, mpi4py for --mtx (Debian:
-python3-numpy python3-scipy python3-petsc4py python3-mpi4py openmpi-bin).
+too up to N nodes (0: never); any other, such as -ksp_monitor or -log_view, goes to PETSc.
+Needs numpy, scipy, petsc4py, and mpi4py for --mtx (Debian: python3-numpy python3-scipy
+python3-petsc4py python3-mpi4py openmpi-bin).
 """
 import glob
 import os

@@ -25,6 +25,8 @@ share/kgvorn/examples/kirsch/kirsch.png
 share/kgvorn/examples/kirsch/kirsch.py
 share/kgvorn/examples/kirsch/plaque.geo
 share/kgvorn/examples/kirsch/quart.py
+share/kgvorn/examples/petsc/README.md
+share/kgvorn/examples/petsc/resoudre.py
 share/kgvorn/examples/plaque_trouee/maillage.msh
 share/kgvorn/examples/plaque_trouee/plaque.geo
 share/kgvorn/examples/rectangle/maillage.msh

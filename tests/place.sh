@@ -4,8 +4,9 @@
 # 900-node plate's kg.vorn takes 54 MB. In that folder, the message names what kg.vorn
 # would take and what is free, and --mtx writes kg.mtx instead; from a folder elsewhere, a
 # kg.vorn that is a link into it, a link to a file yet to be made there, or a chain of links
-# to one, is refused too; kg.mtx is refused once a filler leaves too little room; a kg.vorn
-# linked to /dev/null and the unit square, whose kg.vorn fits, run.
+# to one, is refused too; kg.mtx and kg.petsc are refused once a filler leaves too little
+# room, and so are both together when each would fit alone; a kg.vorn linked to /dev/null
+# and the unit square, whose kg.vorn fits, run.
 #   place.sh PROGRAM MESH-MAKER CASE-DIR SCRATCH-DIR
 set -euo pipefail
 export LC_ALL=C  # the message is ISO-8859-1 bytes
@@ -76,10 +77,41 @@ head -c $(( $(stat -f -c '%a %S' . | awk '{ print $1 * $2 }') - 200000 )) /dev/z
 lancer "$d/petit" --mtx
 refuse "kg.mtx in the nearly full file system" kg.mtx ancien ""
 [ "$(cat maillage.vorn kg.vorn kg.mtx)" = "$(printf 'ancien\nancien\nancien')" ] || fail "--mtx refused: outputs were touched"
+octets() { grep -o '([0-9]* octets)' "$d/erreur" | head -1 | tr -dc 0-9; }  # what it would take
+borne_mtx=$(octets)
+# kg.petsc the same way, and the size it gives is that of the file written once there is room.
+echo ancien > kg.petsc
+lancer "$d/petit" --petsc
+refuse "kg.petsc in the nearly full file system" kg.petsc ancien ""
+taille_petsc=$(octets)
+[ "$(cat maillage.vorn kg.vorn kg.mtx kg.petsc)" = "$(printf 'ancien\nancien\nancien\nancien')" ] || fail "--petsc refused: outputs were touched"
 rm plein
 lancer "$d/petit" --mtx
 [ "$statut" = 0 ] || fail "--mtx after the filler: status $statut ($(head -c 300 "$d/erreur"))"
 rm kg.mtx
+lancer "$d/petit" --petsc
+[ "$statut" = 0 ] || fail "--petsc after the filler: status $statut ($(head -c 300 "$d/erreur"))"
+[ "$(stat -c %s kg.petsc)" = "$taille_petsc" ] || fail "kg.petsc is not of the size its refusal gave"
+
+# kg.mtx and kg.petsc given together, each fitting alone but not both: refused, the size
+# they would take together named, nothing touched; with room for both, both are written.
+echo ancien > kg.mtx
+echo ancien > kg.petsc
+echo ancien > maillage.vorn
+head -c $(( $(stat -f -c '%a %S' . | awk '{ print $1 * $2 }') - borne_mtx - 100000 )) /dev/zero > plein
+lancer "$d/petit" --mtx --petsc
+[ "$statut" = 1 ] || fail "both: status $statut, expected 1 ($(head -c 300 "$d/erreur"))"
+libre=$(stat -f -c '%a %S' . | awk '{ print $1 * $2 }')
+printf "^Erreur : kg.mtx et kg.petsc ne tiennent pas ensemble dans l'espace libre de leur dossier : ils prendraient jusqu'\xE0 [0-9]*,[0-9] ko ($((borne_mtx + taille_petsc)) octets), \xE9crits \xE0 c\xF4t\xE9 des anciens, et il reste [0-9]*,[0-9] ko ($libre octets)\$" > "$d/motif"
+grep -q -f "$d/motif" "$d/erreur" || fail "both: unexpected message: $(cat "$d/erreur")"
+[ "$(cat maillage.vorn kg.vorn kg.mtx kg.petsc)" = "$(printf 'ancien\nancien\nancien\nancien')" ] || fail "both refused: outputs were touched"
+rm plein
+lancer "$d/petit" --mtx --petsc
+[ "$statut" = 0 ] || fail "both with room: status $statut ($(head -c 300 "$d/erreur"))"
+[ "$(stat -c %s kg.petsc)" = "$taille_petsc" ] && [ "$(head -c 48 kg.mtx)" = "%%MatrixMarket matrix coordinate real symmetric" ] ||
+  fail "both with room: kg.mtx and kg.petsc not written"
+[ "$(cat kg.vorn)" = ancien ] || fail "--mtx --petsc touched kg.vorn"
+rm kg.mtx kg.petsc
 
 # kg.vorn a link to /dev/null takes no room: the plate runs.
 ln -sfn /dev/null kg.vorn
@@ -93,4 +125,4 @@ cp "$carre/maillage.msh" .
 lancer "$d/petit"
 [ "$statut" = 0 ] || fail "unit square: status $statut ($(head -c 300 "$d/erreur"))"
 cmp -s kg.vorn "$carre/kg.vorn" || fail "unit square: kg.vorn differs"
-echo "kg.vorn and kg.mtx beyond the free space refused with their message, outputs untouched, --mtx written"
+echo "kg.vorn, kg.mtx and kg.petsc beyond the free space refused with their message, outputs untouched, --mtx and --petsc written"

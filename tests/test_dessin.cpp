@@ -262,7 +262,8 @@ std::vector<std::string> refus() {
         // or because kg.vorn is not written for so large a mesh: the picture is drawn for it.
         if (lire(c / "console").find("Augmentez nbrnds") != std::string::npos) continue;
         const std::string p = lire(c / "preparer") + lire(c / "erreur");
-        if (p.find("kg.vorn") != std::string::npos || p.find("maillage.vorn") != std::string::npos)
+        if (p.find("kg.vorn") != std::string::npos || p.find("maillage.vorn") != std::string::npos ||
+            p.find("kg.petsc") != std::string::npos)
             continue;
         v.push_back(c.filename().string());
     }

@@ -2,10 +2,10 @@
 //
 // Every folder under tests/cas is one case. It holds the "maillage.msh" to run on (or none)
 // and what the run must leave: "console" (standard output), "erreur" (standard error),
-// "statut" (the exit status, -N for a death by signal N), "maillage.vorn", "kg.vorn" and
-// "kg.mtx". A missing "console" or "erreur" means empty, a missing "statut" means 0, and an
-// output file with no expected copy must be left exactly as an earlier run or the set-up
-// below left it (through its links). No
+// "statut" (the exit status, -N for a death by signal N), "maillage.vorn", "kg.vorn",
+// "kg.mtx" and "kg.petsc". A missing "console" or "erreur" means empty, a missing "statut"
+// means 0, and an output file with no expected copy must be left exactly as an earlier run
+// or the set-up below left it (through its links). No
 // temporary file may be left, and an output that is a symbolic link must stay one. An
 // optional "preparer" lists, one a line, what to set up first:
 //     dossier NAME          NAME is a directory
@@ -53,6 +53,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string ancien = "ancien\n";  // what an earlier run left in each output file
+const char* const sorties[] = {"maillage.vorn", "kg.vorn", "kg.mtx", "kg.petsc"};  // those files
 
 using commun::ecrire;
 using commun::lancer;
@@ -95,7 +96,7 @@ void refaire(const fs::path& src, const fs::path& d, const commun::Preparation& 
     mettre("console", r.console, !r.console.empty());
     mettre("erreur", commun::dossiers(r.erreur, false), !r.erreur.empty());
     mettre("statut", std::to_string(r.statut) + "\n", r.statut != 0);
-    for (const char* f : {"maillage.vorn", "kg.vorn", "kg.mtx"}) {
+    for (const char* f : sorties) {
         if (p.absents.count(f) != 0 && !fs::exists(src / f)) continue;
         if (p.faits.count(f) != 0) {  // made by the set-up: written where the run changed it
             const bool change = fs::is_regular_file(d / f) && (avant.count(f) == 0 || lire(d / f) != avant[f]);
@@ -112,9 +113,7 @@ TEST_P(Cas, RunLeavesExactlyTheExpectedBytes) {
     const fs::path src = dossier_cas() / GetParam();
     const fs::path d = scratch(GetParam());
     if (fs::exists(src / "maillage.msh")) fs::copy_file(src / "maillage.msh", d / "maillage.msh");
-    ecrire(d / "maillage.vorn", ancien);
-    ecrire(d / "kg.vorn", ancien);
-    ecrire(d / "kg.mtx", ancien);
+    for (const char* f : sorties) ecrire(d / f, ancien);
 
     const commun::Preparation p = commun::preparer(src, d);
     ASSERT_EQ(p.faute, "") << "set-up line not carried out";
@@ -126,7 +125,7 @@ TEST_P(Cas, RunLeavesExactlyTheExpectedBytes) {
     // What the outputs set up as files of their own hold (through their links), to be left
     // as it is unless the case holds an expected copy.
     std::map<std::string, std::string> avant;
-    for (const char* f : {"maillage.vorn", "kg.vorn", "kg.mtx"})
+    for (const char* f : sorties)
         if (p.faits.count(f) != 0 && fs::is_regular_file(d / f)) avant[f] = lire(d / f);
 
     const Resultat r = lancer(d, p.arguments, KGVORN_PROG, p.environnement);
@@ -139,7 +138,7 @@ TEST_P(Cas, RunLeavesExactlyTheExpectedBytes) {
     EXPECT_EQ(std::to_string(r.statut) + "\n", statut);
     EXPECT_EQ(r.console, fs::exists(src / "console") ? lire(src / "console") : "");
     EXPECT_EQ(r.erreur, fs::exists(src / "erreur") ? commun::attendu(src / "erreur") : "");
-    for (const char* f : {"maillage.vorn", "kg.vorn", "kg.mtx"}) {
+    for (const char* f : sorties) {
         // A link stays a link, and is written where it points.
         if (liens.count(f) != 0) {
             EXPECT_TRUE(fs::is_symlink(d / f)) << f << " is no longer a link";

@@ -159,6 +159,7 @@ struct Calcul {
     std::ostream& avis;
     const char* maillage = "maillage.msh";
     bool mtx = false;    // kg.mtx in place of kg.vorn (kgvorn --mtx)
+    bool petsc = false;  // kg.petsc in place of kg.vorn (kgvorn --petsc), kg.mtx too if mtx
     bool dense = true;   // the run writes kg.vorn: the mesh must fit its limit (nbrnds)
     Materiau materiau{};
     Examen examen{};

@@ -573,10 +573,9 @@ void calc_kg(Calcul& c) {
     construire_k(c);
     verifier_diagonale(c);
     avertir_non_finis(c);
-    if (c.mtx)
-        ecrire_mtx(c);
-    else
-        ecrire_kg();
+    if (c.mtx) ecrire_mtx(c);
+    if (c.petsc) ecrire_petsc();
+    if (!c.mtx && !c.petsc) ecrire_kg();
 }
 
 LigneK ligne_de_k(uint64_t r) {

@@ -1,5 +1,5 @@
-// Whether kg.vorn or kg.mtx fits where it is to be written, found before any output is
-// touched.
+// Whether kg.vorn, kg.mtx or kg.petsc fits where it is to be written, found before any
+// output is touched.
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
@@ -63,16 +63,20 @@ TailleKg taille_kg() {
 
 namespace {
 
+// The free space of the file system that holds `dossier`; false when it is not known.
+bool place_libre(const std::string& dossier, uint64_t& libre) {
+    struct statvfs fs;
+    if (dossier.empty() || statvfs(dossier.c_str(), &fs) != 0) return false;
+    libre = static_cast<uint64_t>(fs.f_bavail) * (fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize);
+    return true;
+}
+
 // Ends the run when `taille` bytes do not fit in the free space where `nom` goes, with what
 // it would take, what there is and `conseil` (if any) as the way out.
 void verifier_place(const char* nom, uint64_t taille, const char* conseil) {
     bool ancien = false;
-    const std::string dossier = dossier_sortie(nom, ancien);
-    struct statvfs fs;
-    if (dossier.empty() || statvfs(dossier.c_str(), &fs) != 0) return;
-    const uint64_t libre =
-        static_cast<uint64_t>(fs.f_bavail) * (fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize);
-    if (taille <= libre) return;
+    uint64_t libre = 0;
+    if (!place_libre(dossier_sortie(nom, ancien), libre) || taille <= libre) return;
     arreter(std::string("Erreur : ") + nom + " ne tient pas dans l'espace libre de son dossier : "
             "il prendrait jusqu'\xE0 " + quantite(taille) +
             (ancien ? ", \xE9" "crit \xE0 c\xF4t\xE9 de l'ancien," : "") + " et il reste " +
@@ -91,9 +95,41 @@ void verifier_place_mtx(const Calcul& c) {
     verifier_place("kg.mtx", taille_mtx_max(c), "");
 }
 
+void verifier_place_petsc(const Calcul& c, uint64_t termes_max) {
+    const TaillePetsc t = taille_petsc(c);
+    if (t.termes > termes_max)
+        arreter("Erreur : k a " + std::to_string(t.termes) + " termes, plus que les " +
+                std::to_string(termes_max) + " que comptent les entiers de 32 bits de kg.petsc ; "
+                "kgvorn --mtx \xE9" "crit kg.mtx, qui n'a pas cette limite");
+    verifier_place("kg.petsc", t.octets, "");
+}
+
+namespace {
+
+// kg.mtx and kg.petsc, which each fit alone, when they go to the same file system: both
+// are written before either earlier file goes.
+void verifier_place_ensemble(const Calcul& c) {
+    bool ancien_mtx = false, ancien_petsc = false;
+    const std::string d_mtx = dossier_sortie("kg.mtx", ancien_mtx);
+    const std::string d_petsc = dossier_sortie("kg.petsc", ancien_petsc);
+    struct stat a, b;
+    uint64_t libre = 0;
+    if (d_mtx.empty() || d_petsc.empty() || stat(d_mtx.c_str(), &a) != 0 ||
+        stat(d_petsc.c_str(), &b) != 0 || a.st_dev != b.st_dev || !place_libre(d_mtx, libre))
+        return;
+    const uint64_t taille = taille_mtx_max(c) + taille_petsc(c).octets;
+    if (taille <= libre) return;
+    arreter("Erreur : kg.mtx et kg.petsc ne tiennent pas ensemble dans l'espace libre de leur "
+            "dossier : ils prendraient jusqu'\xE0 " + quantite(taille) +
+            (ancien_mtx || ancien_petsc ? ", \xE9" "crits \xE0 c\xF4t\xE9 des anciens," : "") +
+            " et il reste " + quantite(libre));
+}
+
+}  // namespace
+
 void verifier_place_matrice(const Calcul& c) {
-    if (c.mtx)
-        verifier_place_mtx(c);
-    else
-        verifier_place_kg();
+    if (c.petsc) verifier_place_petsc(c);
+    if (c.mtx) verifier_place_mtx(c);
+    if (c.mtx && c.petsc) verifier_place_ensemble(c);
+    if (!c.mtx && !c.petsc) verifier_place_kg();
 }

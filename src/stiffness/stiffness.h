@@ -10,8 +10,8 @@
 #include "plumbing.h"
 
 // The stiffness phase, reporting into c.rapport and c.avis: k built, its diagonal checked
-// and its terms that are not finite warned about, then kg.vorn written, or kg.mtx in its
-// place when c.mtx.
+// and its terms that are not finite warned about, then kg.vorn written, or in its place
+// kg.mtx when c.mtx and kg.petsc when c.petsc (both when both).
 void calc_kg(Calcul& c);
 // k built from a mesh that was read and examined (mesh.h): assembler, then lier_bord. The
 // first part of calc_kg, and all of it that kgvorn-dessin, the bench and the tests take.
@@ -75,7 +75,8 @@ void verifier_place_kg();
 uint64_t taille_mtx_max(const Calcul& c);
 // The same end of the run as verifier_place_kg, for kg.mtx.
 void verifier_place_mtx(const Calcul& c);
-// The check of the matrix file the run writes: kg.mtx when c.mtx, kg.vorn otherwise.
+// The check of the matrix files the run writes: kg.mtx when c.mtx, kg.petsc when c.petsc
+// (and then both together when they go to one file system), kg.vorn when neither.
 void verifier_place_matrice(const Calcul& c);
 
 // Row r of k (1 ... 2 nbnds + nds_bord) as the assembly left it: the n columns that may be
@@ -98,3 +99,23 @@ void ecrire_kg(uint64_t lignes, uint64_t colonnes, LigneK (*colonne_de)(uint64_t
 // Where entry (p, q) of k stands in k_val (model.h): 0, the +0 of every entry that the
 // motif leaves out, when row p does not hold column q.
 uint64_t place_k(uint64_t p, uint64_t q);
+
+// kg.petsc (petsc.cpp), for PETSc's MatLoad: the whole symmetric matrix of order
+// 2 nbnds + nds_bord, big-endian, the class id 1211216, the rows, the columns and the
+// stored entries of k as 32-bit integers, then each row's length, the 0-based columns of
+// every row (ascending), and the values, each the double nearest its 80 bits. Every entry of
+// the motif is written, +0 ones too: the file's layout follows from the mesh alone. The
+// file is made in pieces of about `par_piece` bytes, `lot` of them at a time on the threads
+// (-1: one for each thread a round may have), then written; the bytes depend on neither.
+void ecrire_petsc(std::size_t par_piece = std::size_t{1} << 19, int lot = -1);
+// What kg.petsc holds, known from the motif before the matrix is written (laid out here, the
+// triangles assembled into it with c's material, when the mesh has none yet): its rows and
+// entries, and the file's size, exact.
+struct TaillePetsc {
+    uint64_t lignes, termes, octets;
+};
+TaillePetsc taille_petsc(const Calcul& c);
+// Ends the run (status 1) before anything is written when k has more entries than the
+// 32-bit integers of kg.petsc count (`termes_max`, 2^31 - 1 as PETSc's are signed), or when
+// kg.petsc cannot fit in the free space where it goes, as verifier_place_kg.
+void verifier_place_petsc(const Calcul& c, uint64_t termes_max = 2147483647);

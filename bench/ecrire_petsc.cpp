@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     std::ostream rien(nullptr);
     Calcul c{rien, rien};
     c.petsc = true;
+    c.dense = false;
     commencer({"maillage.vorn", "kg.petsc"});
     lire_maillage(c, verifier_place_matrice);
     construire_k(c);

@@ -120,6 +120,14 @@ inline char* place(Sortie& s) {
 void fermer(Sortie& s);  // the file complete and closed: it waits for publier
 // Renames every output that `fermer` completed into place, all or none.
 void publier();
+// Writes `pieces` pieces of text to s, in order: `par_tour` of them at a time made on the
+// threads (en_parallele), piece q by faire(q, p), which puts at most `taille` bytes at p and
+// returns how many, then handed to the system straight from where they were made, round
+// after round. The buffers, one block kept from one call to the next (it grows to the largest
+// asked for, and is never freed: a fresh page costs more than the text written on it), take
+// par_tour x taille bytes whatever the number of pieces.
+void ecrire_par_tours(Sortie& s, uint64_t pieces, std::size_t taille, unsigned par_tour,
+                      const std::function<std::size_t(uint64_t, char*)>& faire);
 // Where a write to `nom` lands: the path that its symbolic links lead to, followed link by
 // link (40 at most); that path need not exist. False, with err set, if they cannot be
 // followed. Every part of the program that asks where an output goes asks this.

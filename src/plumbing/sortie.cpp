@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 // One file is open at a time (the triangle list is closed before the matrix is
 // written), so the buffer is shared. Writes of about 1 MiB cost the system least per byte
@@ -520,4 +521,24 @@ void publier() {
     // Published: a signal from now on finds nothing to undo.
     for (int i = 0; i < 3; ++i) sigaction(signaux_arret[i], &avant[i], nullptr);
     installe = false;
+}
+
+void ecrire_par_tours(Sortie& s, uint64_t pieces, std::size_t taille, unsigned par_tour,
+                      const std::function<std::size_t(uint64_t, char*)>& faire) {
+    static char* bloc = nullptr;
+    static std::size_t octets = 0;
+    if (par_tour < 1) par_tour = 1;
+    const std::size_t pas = (taille + 64) / 64 * 64;  // two buffers never share a cache line
+    if (par_tour * pas > octets) {
+        delete[] bloc;
+        octets = par_tour * pas;
+        bloc = new char[octets];  // left unfilled: written before read
+    }
+    std::vector<std::size_t> longueur(par_tour);
+    for (uint64_t q0 = 0; q0 < pieces; q0 += par_tour) {
+        const unsigned n = static_cast<unsigned>(pieces - q0 < par_tour ? pieces - q0 : par_tour);
+        en_parallele(n, [&](unsigned b) { longueur[b] = faire(q0 + b, bloc + b * pas); });
+        for (unsigned b = 0; b < n; ++b) joindre(s, bloc + b * pas, longueur[b]);
+        vider(s);  // before the next round takes the same buffers
+    }
 }

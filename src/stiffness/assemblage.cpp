@@ -62,10 +62,12 @@ unsigned parts_utiles(uint64_t travail, uint64_t par_fil) {
     return fils == 1 ? 1 : 4 * fils;
 }
 
-// The moduli of the assembly at hand, each multiplied by the thickness: set by the step that
-// starts it, before any thread reads them.
+// The moduli of the assembly at hand, each multiplied by the thickness, and the material of
+// the values in k: set by the step that starts an assembly, before any thread reads them.
 Modules mt;
+Materiau materiau_k;
 void preparer_modules(const Materiau& m) {
+    materiau_k = m;
     mt = modules(m);
     mt.G = mt.G * m.t;
     mt.H1 = mt.H1 * m.t;
@@ -286,9 +288,6 @@ void assembler_noeuds(uint64_t a0, uint64_t a1, Part& part) {
     }
 }
 
-// The material of the values in k.
-Materiau materiau_k;
-
 // What the last assembly found, share by share, until it is reported.
 std::vector<Part> parts_k;
 
@@ -422,7 +421,6 @@ std::vector<uint64_t> parts_assemblage(unsigned nb_parts) {
 
 void tracer_motif(const Materiau& m, unsigned nb_parts) {
     preparer_modules(m);
-    materiau_k = m;
     disposer();
     const std::vector<uint64_t> bornes = parts_assemblage(nb_parts);
     en_parallele(static_cast<unsigned>(parts_k.size()), [&](unsigned f) { remplir(bornes, f); });
@@ -444,7 +442,6 @@ void assembler(Calcul& c, unsigned nb_parts) {
     rapport << "Remplissage et assemblage  de la mat de rigidit\xE9 k";
     if (etat_motif == motif_trace || !meme_materiau(m, materiau_k)) {
         preparer_modules(m);
-        materiau_k = m;
         const std::vector<uint64_t> bornes = parts_assemblage(nb_parts);
         en_parallele(static_cast<unsigned>(parts_k.size()),
                      [&](unsigned f) { assembler_noeuds(bornes[f], bornes[f + 1], parts_k[f]); });
@@ -493,7 +490,7 @@ void lier_bord(Calcul& c) {
         tenue(s, s) = tenue(s, s) + Kr;
         tenue(s, d) = tenue(s, d) - Kr;
         tenue(d, s) = tenue(s, d);
-        tenue(d, d) = tenue(d, d) + Kr;  // added once to what the triangles gave
+        tenue(d, d) = tenue(d, d) + Kr;
     }
     nds_bord = j - n;
     c.rapport << "         TERMIN\xC9" "E\n";

@@ -116,13 +116,8 @@ std::size_t formater(char* t, uint64_t e0, uint64_t e1, uint64_t lignes) {
     return static_cast<std::size_t>(p - t);
 }
 
-// The text of a round's pieces goes through a ring of buffers, one block of nb_tampons x
-// `par_tampon` bytes, piece q of a round into buffer q: a fresh page costs the system more
-// than the text written on it, so the ring is small, and kept from one file to the next
-// (never freed; it grows to the largest piece asked for).
-constexpr std::size_t nb_tampons = 32;
-char* anneau;
-std::size_t par_tampon;  // bytes of each buffer
+// The pieces formatted at a time, at most.
+constexpr int nb_tampons = 32;
 
 }  // namespace
 
@@ -142,14 +137,7 @@ void ecrire_mtx(const Calcul& c, uint64_t par_piece, int lot) {
     const auto derniere = [&](uint64_t q) {
         return fin - premiere(q) > par_piece ? premiere(q) + par_piece : fin;
     };
-    // Room for a piece, in whole cache lines (two buffers never share one).
     const uint64_t plus_grande = entrees < par_piece ? entrees : par_piece;
-    const std::size_t besoin = (static_cast<std::size_t>(plus_grande) * ligne_max + 64) / 64 * 64;
-    if (besoin > par_tampon) {
-        delete[] anneau;
-        anneau = new char[nb_tampons * besoin];  // left unfilled: written before read
-        par_tampon = besoin;
-    }
 
     // The header gives the number of entries written: every piece counted first, on the
     // threads (counting costs a tenth of formatting).
@@ -164,17 +152,8 @@ void ecrire_mtx(const Calcul& c, uint64_t par_piece, int lot) {
     ouvrir(s, "kg.mtx");
     const std::string tete = entete(c, nds_bord, total);
     ecrire(s, tete.data(), tete.size());
-    const uint64_t par_tour = lot < 0 || lot > static_cast<int>(nb_tampons) ? nb_tampons
-                              : lot == 0                                ? 1
-                                                                        : static_cast<uint64_t>(lot);
-    std::size_t longueur[nb_tampons];
-    for (uint64_t q0 = 0; q0 < pieces; q0 += par_tour) {
-        const uint64_t n = pieces - q0 < par_tour ? pieces - q0 : par_tour;
-        en_parallele(static_cast<unsigned>(n), [&](unsigned b) {
-            longueur[b] = formater(anneau + b * par_tampon, premiere(q0 + b), derniere(q0 + b), lignes);
-        });
-        for (uint64_t b = 0; b < n; ++b) joindre(s, anneau + b * par_tampon, longueur[b]);
-        vider(s);  // before the next round takes the same buffers
-    }
+    ecrire_par_tours(s, pieces, static_cast<std::size_t>(plus_grande) * ligne_max,
+                     lot < 0 || lot > nb_tampons ? nb_tampons : lot == 0 ? 1 : static_cast<unsigned>(lot),
+                     [&](uint64_t q, char* p) { return formater(p, premiere(q), derniere(q), lignes); });
     fermer(s);
 }

@@ -69,11 +69,6 @@ void former(const Piece& p, char* t, uint64_t lignes, uint64_t termes) {
     }
 }
 
-// The pieces' bytes, a round of buffers in one block, kept from one file to the next (never
-// freed; it grows to the largest asked for).
-char* anneau;
-std::size_t octets_anneau;
-
 }  // namespace
 
 TaillePetsc taille_petsc(const Calcul& c) {
@@ -96,23 +91,13 @@ void ecrire_petsc(std::size_t par_piece, int lot) {
 
     // Changing the values to doubles and the bytes' order costs about a third of writing
     // them: a round of pieces is formed on the threads, then written, round after round.
-    const std::size_t par_tour = lot < 0 ? fils_max() : lot == 0 ? 1 : static_cast<std::size_t>(lot);
-    const std::size_t par_tampon = (plus_grande + 63) / 64 * 64;  // two never share a cache line
-    if (par_tour * par_tampon > octets_anneau) {
-        delete[] anneau;
-        octets_anneau = par_tour * par_tampon;
-        anneau = new char[octets_anneau];  // left unfilled: written before read
-    }
-
     Sortie s;
     ouvrir(s, "kg.petsc");
-    for (std::size_t q0 = 0; q0 < pieces.size(); q0 += par_tour) {
-        const std::size_t n = pieces.size() - q0 < par_tour ? pieces.size() - q0 : par_tour;
-        en_parallele(static_cast<unsigned>(n), [&](unsigned b) {
-            former(pieces[q0 + b], anneau + b * par_tampon, lignes, termes);
-        });
-        for (std::size_t b = 0; b < n; ++b) joindre(s, anneau + b * par_tampon, pieces[q0 + b].octets);
-        vider(s);  // before the next round takes the same buffers
-    }
+    ecrire_par_tours(s, pieces.size(), plus_grande,
+                     lot < 0 ? fils_max() : lot == 0 ? 1 : static_cast<unsigned>(lot),
+                     [&](uint64_t q, char* p) {
+                         former(pieces[q], p, lignes, termes);
+                         return pieces[q].octets;
+                     });
     fermer(s);
 }

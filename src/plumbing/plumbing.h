@@ -122,10 +122,11 @@ void fermer(Sortie& s);  // the file complete and closed: it waits for publier
 void publier();
 // Writes `pieces` pieces of text to s, in order: `par_tour` of them at a time made on the
 // threads (en_parallele), piece q by faire(q, p), which puts at most `taille` bytes at p and
-// returns how many, then handed to the system straight from where they were made, round
-// after round. The buffers, one block kept from one call to the next (it grows to the largest
-// asked for, and is never freed: a fresh page costs more than the text written on it), take
-// par_tour x taille bytes whatever the number of pieces.
+// returns how many, then handed to the system straight from where they were made by the
+// calling thread while the threads make the next round. The buffers, one block kept from
+// one call to the next (it grows to the largest asked for, and is never freed: a fresh page
+// costs more than the text written on it), take 2 x par_tour x taille bytes whatever the
+// number of pieces.
 void ecrire_par_tours(Sortie& s, uint64_t pieces, std::size_t taille, unsigned par_tour,
                       const std::function<std::size_t(uint64_t, char*)>& faire);
 // Where a write to `nom` lands: the path that its symbolic links lead to, followed link by

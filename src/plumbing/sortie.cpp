@@ -8,6 +8,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -405,27 +406,33 @@ void joindre(Sortie& s, const char* octets, std::size_t n) {
     if (attente >= taille) vider(s);
 }
 
-void vider(Sortie& s) {
-    garder_texte(s);
-    // A write may take only part of what it is given: go on from where it stopped.
-    iovec* m = morceaux;
-    int reste = nb;
-    while (reste > 0) {
+namespace {
+// The n pieces m[0] ... m[n - 1] written to fd, whole and in order (a write may take only
+// part of what it is given: it goes on from where it stopped); the error number, 0 if none.
+int ecrire_morceaux(int fd, iovec* m, int n) {
+    while (n > 0) {
         errno = 0;
-        const ssize_t r = writev(s.fd, m, reste);
+        const ssize_t r = writev(fd, m, n);
         if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) echec_ecriture(s, r < 0 ? errno : EIO);
+        if (r <= 0) return r < 0 ? errno : EIO;
         std::size_t fait = static_cast<std::size_t>(r);
-        while (reste > 0 && fait >= m->iov_len) {
+        while (n > 0 && fait >= m->iov_len) {
             fait -= m->iov_len;
             ++m;
-            --reste;
+            --n;
         }
-        if (reste > 0) {
+        if (n > 0) {
             m->iov_base = static_cast<char*>(m->iov_base) + fait;
             m->iov_len -= fait;
         }
     }
+    return 0;
+}
+}  // namespace
+
+void vider(Sortie& s) {
+    garder_texte(s);
+    if (const int err = ecrire_morceaux(s.fd, morceaux, nb)) echec_ecriture(s, err);
     nb = 0;
     attente = 0;
     s.p = debut = tampon;
@@ -527,18 +534,35 @@ void ecrire_par_tours(Sortie& s, uint64_t pieces, std::size_t taille, unsigned p
                       const std::function<std::size_t(uint64_t, char*)>& faire) {
     static char* bloc = nullptr;
     static std::size_t octets = 0;
-    if (par_tour < 1) par_tour = 1;
+    par_tour = par_tour < 1 ? 1 : par_tour > nb_max ? nb_max : par_tour;
     const std::size_t pas = (taille + 64) / 64 * 64;  // two buffers never share a cache line
-    if (par_tour * pas > octets) {
+    if (2 * par_tour * pas > octets) {
         delete[] bloc;
-        octets = par_tour * pas;
+        octets = 2 * par_tour * pas;
         bloc = new char[octets];  // left unfilled: written before read
     }
-    std::vector<std::size_t> longueur(par_tour);
-    for (uint64_t q0 = 0; q0 < pieces; q0 += par_tour) {
-        const unsigned n = static_cast<unsigned>(pieces - q0 < par_tour ? pieces - q0 : par_tour);
-        en_parallele(n, [&](unsigned b) { longueur[b] = faire(q0 + b, bloc + b * pas); });
-        for (unsigned b = 0; b < n; ++b) joindre(s, bloc + b * pas, longueur[b]);
-        vider(s);  // before the next round takes the same buffers
+    vider(s);
+    // Two sets of par_tour buffers, used in turn: round t makes its pieces in set t % 2 on
+    // the threads while the caller writes those of round t - 1 from the other set. A write
+    // that fails ends the run once the round is done, no thread at work.
+    std::vector<std::size_t> longueur(2 * par_tour);
+    std::vector<iovec> m(par_tour);
+    unsigned avant = 0;  // the pieces of round t - 1
+    for (uint64_t q0 = 0, t = 0; q0 < pieces || avant > 0; q0 += par_tour, ++t) {
+        const unsigned n = q0 >= pieces ? 0 : static_cast<unsigned>(std::min<uint64_t>(pieces - q0, par_tour));
+        const std::size_t ici = (t % 2) * par_tour, la = par_tour - ici;
+        int mis = 0;
+        for (unsigned b = 0; b < avant; ++b)
+            if (longueur[la + b] != 0) m[mis++] = iovec{bloc + (la + b) * pas, longueur[la + b]};
+        int err = 0;
+        en_parallele(n + 1, [&](unsigned b) {
+            if (b == 0)
+                err = ecrire_morceaux(s.fd, m.data(), mis);
+            else
+                longueur[ici + b - 1] = faire(q0 + b - 1, bloc + (ici + b - 1) * pas);
+        });
+        if (err != 0) echec_ecriture(s, err);
+        if (mis > 0) ++s.vidages;
+        avant = n;
     }
 }

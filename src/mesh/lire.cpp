@@ -489,10 +489,12 @@ struct Lecteur {
             uint64_t a1 = 0, a2 = 0, a3 = 0;
             if (!champ(du("champ 3"), a1) || !champ(du("champ 4"), a2) || !champ(du("champ 5"), a3))
                 return false;
-            std::array<uint64_t, 4>& e = elt.emplace_back(std::array<uint64_t, 4>{i, 0, 0, 0});
-            if (!noeud(du("noeud 1"), e[1]) || !noeud(du("noeud 2"), e[2]) ||
-                !noeud(du("noeud 3"), e[3]))
+            uint64_t n1 = 0, n2 = 0, n3 = 0;
+            if (!noeud(du("noeud 1"), n1) || !noeud(du("noeud 2"), n2) || !noeud(du("noeud 3"), n3))
                 return false;
+            // Within 32 bits: at most triangles_max triangles, nodes at most noeuds_max.
+            elt.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(n1),
+                           static_cast<uint32_t>(n2), static_cast<uint32_t>(n3)});
             ++i;
         }
         nbelts = static_cast<int64_t>(i - 1);

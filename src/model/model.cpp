@@ -30,7 +30,7 @@ Modules modules(const Materiau& m) {
 table<long double> x;
 table<long double> y;
 int64_t nbnds;
-std::vector<std::array<uint64_t, 4>> elt;
+std::vector<std::array<uint32_t, 4>> elt;
 int64_t nbelts;
 table<uint8_t> nd_etat;
 

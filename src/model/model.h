@@ -82,7 +82,7 @@ using table = std::vector<T, sans_zero<T>>;
 extern table<long double> x;             // x coordinate, by node number 1 ... nbnds
 extern table<long double> y;             // y coordinate, by node number 1 ... nbnds
 extern int64_t nbnds;                    // node count announced by the mesh file
-extern std::vector<std::array<uint64_t, 4>> elt;  // by triangle 1 ... nbelts: [running
+extern std::vector<std::array<uint32_t, 4>> elt;  // by triangle 1 ... nbelts: [running
                                                   //   index, node 1, node 2, node 3]
 extern int64_t nbelts;                   // number of triangles stored
 

@@ -125,8 +125,8 @@ void ecrire_mtx(const Calcul& c, uint64_t par_piece, int lot) {
     const uint64_t ordre_kg = ordre_k();
 
     // The 21-digit text of the values is most of the work: the stored entries are cut into
-    // pieces of `par_piece`, a round of pieces formatted on the threads, then written in
-    // order straight from their buffers, round after round; the memory this takes does not
+    // pieces of `par_piece`, a round of pieces formatted on the threads while the round
+    // before is written in order straight from its buffers; the memory this takes does not
     // grow with the mesh.
     const uint64_t lignes = ordre_kg < nb_lignes_k ? ordre_kg : nb_lignes_k;
     const uint64_t debut = lignes > 0 ? k_ligne[1] : 0, fin = lignes > 0 ? k_ligne[lignes + 1] : 0;

@@ -90,7 +90,7 @@ void ecrire_petsc(std::size_t par_piece, int lot) {
     for (const Piece& p : pieces) plus_grande = p.octets > plus_grande ? p.octets : plus_grande;
 
     // Changing the values to doubles and the bytes' order costs about a third of writing
-    // them: a round of pieces is formed on the threads, then written, round after round.
+    // them: a round of pieces is formed on the threads while the round before is written.
     Sortie s;
     ouvrir(s, "kg.petsc");
     ecrire_par_tours(s, pieces.size(), plus_grande,

@@ -49,10 +49,9 @@ void ecrire_kg();
 // Writes k to "kg.mtx" (Matrix Market, coordinate, real symmetric): its lower triangle, 1-based,
 // column by column, only the entries that are not +0, each to its last bit (21 digits, inf,
 // -inf, nan). The header's comment lines name c's mesh file and, if it is not the default,
-// its material. The
-// text is made in pieces of `par_piece` stored entries of k, `lot` of them at a time on the
-// threads (-1: as many as the writer's ring holds, 32), then written; the bytes depend on
-// neither.
+// its material. The text is made in pieces of `par_piece` stored entries of k, `lot` of
+// them at a time on the threads (-1: 32), and written while the next ones are made; the
+// bytes depend on neither.
 void ecrire_mtx(const Calcul& c, uint64_t par_piece = uint64_t{1} << 11, int lot = -1);
 
 // What kg.vorn would take, known from the mesh tables before the matrix is assembled: every
@@ -106,7 +105,8 @@ uint64_t place_k(uint64_t p, uint64_t q);
 // every row (ascending), and the values, each the double nearest its 80 bits. Every entry of
 // the motif is written, +0 ones too: the file's layout follows from the mesh alone. The
 // file is made in pieces of about `par_piece` bytes, `lot` of them at a time on the threads
-// (-1: one for each thread a round may have), then written; the bytes depend on neither.
+// (-1: one for each thread a round may have), and written while the next ones are made; the
+// bytes depend on neither.
 void ecrire_petsc(std::size_t par_piece = std::size_t{1} << 19, int lot = -1);
 // What kg.petsc holds, known from the motif before the matrix is written (laid out here, the
 // triangles assembled into it with c's material, when the mesh has none yet): its rows and
